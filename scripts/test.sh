@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer configuration and runs every test under a
+# private Xvfb. Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/deps.sh
+
+build="$root/build/asan"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREVIVOV_SANITIZE=ON -DREVIVOV_WERROR=ON \
+  -DREVIVOV_BENCH=ON >/dev/null
+cmake --build "$build"
+
+echo "== format check"
+bash scripts/format.sh --check
+
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+start_private_xvfb
+echo "== tests on DISPLAY=$DISPLAY"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$build"
+ctest --output-on-failure -j "$(nproc)"

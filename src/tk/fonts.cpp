@@ -1,0 +1,48 @@
+#include "tk/fonts.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tk {
+
+std::string choose_ui_font_family(Interp& interp) {
+  std::vector<std::string> families = interp.call({"font", "families"}).strings();
+  auto has = [&](const std::string& name) {
+    return std::find(families.begin(), families.end(), name) != families.end();
+  };
+  static const std::array<const char*, 6> candidates = {kPreferredFontFamily,  "Noto Sans CJK SC",
+                                                        "Noto Sans SC",        "Source Han Sans SC",
+                                                        "WenQuanYi Micro Hei", "Droid Sans Fallback"};
+  for (const char* name : candidates) {
+    if (has(name)) return name;
+  }
+  return interp.call({"font", "actual", "TkDefaultFont", "-family"}).str();
+}
+
+FontCache::~FontCache() {
+  for (auto& [key, name] : fonts_) interp_.try_call({"font", "delete", name});
+}
+
+const std::string& FontCache::font(const std::string& family, int size, bool bold) {
+  auto key = std::make_tuple(family, size, bold);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  std::string name =
+      interp_.call({"font", "create", "-family", family, "-size", size, "-weight", bold ? "bold" : "normal"})
+          .str();
+  return fonts_.emplace(key, std::move(name)).first->second;
+}
+
+int FontCache::measure(const std::string& font_name, const std::string& text) {
+  return static_cast<int>(interp_.call({"font", "measure", font_name, text}).to_int());
+}
+
+int FontCache::linespace(const std::string& font_name) {
+  auto it = linespaces_.find(font_name);
+  if (it != linespaces_.end()) return it->second;
+  int value = static_cast<int>(interp_.call({"font", "metrics", font_name, "-linespace"}).to_int());
+  linespaces_.emplace(font_name, value);
+  return value;
+}
+
+}  // namespace tk

@@ -1,0 +1,38 @@
+// Named Tk fonts cached by (family, size, weight), and text measuring through them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "tk/interp.h"
+
+namespace tk {
+
+// The family the program asks for first; elsewhere a Simplified-Chinese CJK family.
+inline constexpr const char* kPreferredFontFamily = "Microsoft YaHei UI";
+
+// Picks the user-interface family once: the preferred one where `font families` lists it,
+// else the first Simplified-Chinese family present, else Tk's default.
+std::string choose_ui_font_family(Interp& interp);
+
+class FontCache {
+ public:
+  explicit FontCache(Interp& interp) : interp_(interp) {}
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+  ~FontCache();
+
+  // The name of a Tk font; size in points as Tk takes it (negative for pixels).
+  const std::string& font(const std::string& family, int size, bool bold = false);
+  int measure(const std::string& font_name, const std::string& text);
+  int linespace(const std::string& font_name);
+  size_t size() const { return fonts_.size(); }
+
+ private:
+  Interp& interp_;
+  std::map<std::tuple<std::string, int, bool>, std::string> fonts_;
+  std::map<std::string, int> linespaces_;
+};
+
+}  // namespace tk

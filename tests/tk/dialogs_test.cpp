@@ -1,0 +1,38 @@
+#include "tk/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "support/tk_fixture.h"
+
+namespace {
+
+using DialogsTest = testsupport::TkTest;
+
+TEST_F(DialogsTest, ScriptedAnswersAreTakenInOrderAndRecorded) {
+  tk::Dialogs dialogs(interp());
+  dialogs.script({"/tmp/a.txt", std::nullopt, "yes", "#123456", "ok"});
+  EXPECT_EQ(dialogs.open_file("导入文件", {{"文本", "*.txt"}}), "/tmp/a.txt");
+  EXPECT_EQ(dialogs.choose_folder("选择文件夹"), std::nullopt);
+  EXPECT_TRUE(dialogs.ask_yes_no("确认", "继续吗？"));
+  EXPECT_EQ(dialogs.choose_color("颜色", "#ffffff"), "#123456");
+  dialogs.message("设置有误", "快捷键不能为空", "error");
+  EXPECT_EQ(dialogs.unused_answers(), 0u);
+
+  const auto& record = dialogs.record();
+  ASSERT_EQ(record.size(), 5u);
+  EXPECT_EQ(record[0].kind, tk::DialogKind::OpenFile);
+  EXPECT_EQ(record[0].title, "导入文件");
+  EXPECT_EQ(record[0].options.at("filetypes"), "文本 (*.txt)");
+  EXPECT_EQ(record[4].title, "设置有误");
+  EXPECT_EQ(record[4].text, "快捷键不能为空");
+  EXPECT_EQ(record[4].options.at("icon"), "error");
+}
+
+TEST_F(DialogsTest, UnscriptedDialogFailsAtOnceInsteadOfBlocking) {
+  tk::Dialogs dialogs(interp());
+  dialogs.script({});
+  EXPECT_THROW(dialogs.ask_yes_no("确认", "继续吗？"), tk::UnscriptedDialog);
+  EXPECT_EQ(dialogs.record().size(), 1u);
+}
+
+}  // namespace
