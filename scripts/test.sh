@@ -7,7 +7,7 @@ root=$(pwd)
 
 bash scripts/deps.sh
 
-build="$root/build/asan"
+build="${REVIVOV_BUILD_DIR:-$root/build/asan}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREVIVOV_SANITIZE=ON -DREVIVOV_WERROR=ON \
   -DREVIVOV_BENCH=ON >/dev/null
 cmake --build "$build"
