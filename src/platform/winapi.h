@@ -1,0 +1,141 @@
+// The Windows functions the program calls, under the types it calls them with. Everything above
+// the platform layer calls only these declarations; src/platform/win32/ forwards them to Windows
+// and src/platform/sim/ answers them from a simulated desktop.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winapi_constants.h"
+#include "platform/winapi_types.h"
+
+namespace win {
+
+// --- user32: hooks and message queues -------------------------------------------------------
+// Departs from the header: the procedure is typed (both low-level hook types share one signature).
+// Null on failure; GetLastError gives the reason.
+HHOOK SetWindowsHookExW(int hook_kind, HOOKPROC procedure, HINSTANCE module, DWORD thread_id);
+LPARAM CallNextHookEx(HHOOK hook, int code, WPARAM w_param, LPARAM l_param);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+// 0 for WM_QUIT, -1 on failure. Low-level hook procedures of this thread run inside the wait.
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove);
+BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM w_param, LPARAM l_param);
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param);
+
+// --- user32: input -------------------------------------------------------------------------------
+// Returns how many events were inserted into the input stream.
+UINT SendInput(UINT count, INPUT* inputs, int input_size);
+// Negative (bit 0x8000) while the key is down.
+short GetAsyncKeyState(int vk);
+// Low byte: virtual key; high byte: shift state (1 Shift, 2 Ctrl, 4 Alt); -1 when no key types it.
+short VkKeyScanW(WCHAR ch);
+
+// --- user32: screen ----------------------------------------------------------------------------
+BOOL GetCursorPos(POINT* point);
+int GetSystemMetrics(int index);
+HANDLE MonitorFromPoint(POINT point, DWORD flags);
+BOOL GetMonitorInfoW(HANDLE monitor, MONITORINFO* info);
+
+// --- user32: windows and focus ---------------------------------------------------------------
+HWND GetForegroundWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+BOOL BringWindowToTop(HWND hwnd);
+HWND SetActiveWindow(HWND hwnd);
+HWND SetFocus(HWND hwnd);
+BOOL GetGUIThreadInfo(DWORD thread_id, GUITHREADINFO* info);
+// The owning thread's id; 0 for a handle that is no window.
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* process_id);
+BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL do_attach);
+BOOL IsWindow(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL ShowWindow(HWND hwnd, int command);
+// Both pairs take and give pointer-sized values; the 32-bit pair is the fallback for a user32
+// without the pointer-sized one (library_exports tells which exists).
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+LONG_PTR GetWindowLongW(HWND hwnd, int index);
+LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
+// previous: the integer the window-long call returned when the procedure was replaced.
+LPARAM CallWindowProcW(LONG_PTR previous, HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param);
+UINT RegisterWindowMessageW(LPCWSTR name);
+
+// --- user32: icons and menus -------------------------------------------------------------------
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR file, UINT type, int width, int height, UINT flags);
+// name carries a resource number such as IDI_APPLICATION as a pointer value.
+HICON LoadIconW(HINSTANCE instance, const void* name);
+HMENU CreatePopupMenu();
+BOOL AppendMenuW(HMENU menu, UINT flags, ULONG_PTR id, LPCWSTR text);
+// Departs from the header: read as the chosen command identifier (with TPM_RETURNCMD), 0 for none.
+UINT TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const void* rect);
+BOOL DestroyMenu(HMENU menu);
+
+// --- user32: DPI awareness ------------------------------------------------------------------
+// context: a DPI_AWARENESS_CONTEXT_* value as a handle. Missing before Windows 10 1703.
+BOOL SetProcessDpiAwarenessContext(HANDLE context);
+BOOL SetProcessDPIAware();
+
+// --- kernel32 ---------------------------------------------------------------------------------
+HANDLE CreateMutexW(void* security, BOOL initial_owner, LPCWSTR name);
+HANDLE CreateEventW(void* security, BOOL manual_reset, BOOL initial_state, LPCWSTR name);
+BOOL SetEvent(HANDLE event);
+DWORD WaitForSingleObject(HANDLE handle, DWORD timeout_ms);
+BOOL ReleaseMutex(HANDLE mutex);
+BOOL CloseHandle(HANDLE handle);
+DWORD GetLastError();
+HWND GetConsoleWindow();
+DWORD GetCurrentThreadId();
+BOOL SetDllDirectoryW(LPCWSTR path);
+// module null: the running executable. Returns the length copied, size when truncated.
+DWORD GetModuleFileNameW(HINSTANCE module, WCHAR* buffer, DWORD size);
+UINT GetSystemDirectoryW(WCHAR* buffer, UINT size);
+
+// --- shell32 ----------------------------------------------------------------------------------
+// Departs from the header only in the record's declared type: always the full-size record.
+BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATA* data);
+BOOL IsUserAnAdmin();
+// Read as an integer: above 32 means success.
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        int show);
+// Missing before Windows 7.
+HRESULT SetCurrentProcessExplicitAppUserModelID(LPCWSTR id);
+
+// --- presence of optional functions -------------------------------------------------------------
+enum class Library { user32, kernel32, shell32 };
+// Whether the library exports the function (for the few the program looks up before calling).
+bool library_exports(Library library, const char* function);
+
+// --- child processes ----------------------------------------------------------------------------
+struct ChildProcessResult {
+  DWORD exit_code = 0;
+  bool timed_out = false;  // the child was ended after the time-out; exit_code is then meaningless
+  std::string output;      // standard output, UTF-8 with undecodable bytes replaced
+  std::string errors;      // standard error, the same
+};
+// Runs program with arguments (joined into one command line by the Windows quoting rules), with
+// the program's working folder, environment, console and standard input; captures output and
+// error; ends the child once timeout has passed. Throws OsError when the child cannot start.
+// On the simulated desktop a stand-in chosen by the test answers instead.
+ChildProcessResult run_child_process(const std::string& program, const std::vector<std::string>& arguments,
+                                     std::chrono::milliseconds timeout);
+
+// --- the clipboard seen by other applications ----------------------------------------------------
+// The program keeps its text on Tk's clipboard. The simulated desktop's target windows paste what
+// this source returns at the moment Ctrl+V reaches them, on whichever thread delivers the key, so a
+// source must be safe to call from any thread. Windows applications read the real clipboard, so
+// the Windows backend ignores it. An empty function restores the desktop's own clipboard text.
+using ClipboardTextSource = std::function<std::optional<std::string>()>;
+void set_clipboard_text_source(ClipboardTextSource source);
+
+// --- UTF-16 at the boundary -----------------------------------------------------------------------
+// Invalid UTF-8 and unpaired surrogates become U+FFFD.
+std::u16string to_utf16(std::string_view utf8);
+std::string from_utf16(std::u16string_view utf16);
+// A null-terminated array: the text up to its first 0.
+std::string from_utf16(const WCHAR* text);
+
+}  // namespace win
