@@ -1,0 +1,265 @@
+#include "config/config_store.h"
+
+#include <exception>
+#include <system_error>
+
+#include "config/constants.h"
+#include "config/defaults.h"
+#include "config/errors.h"
+#include "config/file_ops.h"
+#include "config/text.h"
+#include "overlay/appearance.h"
+
+namespace config {
+
+const Json& OLD_DEFAULT_APPEARANCES() {
+  static const Json themes = Json::parse(R"([
+    {"line_opacity": 0.78, "ring_opacity": 0.82},
+    {"line_color": "#14b8a6", "line_opacity": 0.9, "ring_opacity": 0.88, "active_fill": "#1d4ed8",
+     "inactive_fill": "#111827", "hover_fill": "#f6b24b", "text_color": "#f8fafc",
+     "dim_text_color": "#a9b7c8", "divider_color": "#334155", "center_color": "#0d1117"},
+    {"line_color": "#00e5ff", "line_opacity": 0.85, "ring_opacity": 0.9, "inactive_fill": "#111827",
+     "dim_text_color": "#d1d5db", "divider_color": "#e5e7eb", "center_color": "#0f172a"},
+    {"line_color": "#22d3ee", "line_opacity": 0.82, "ring_opacity": 0.86, "active_fill": "#2563eb",
+     "inactive_fill": "#182033", "hover_fill": "#f59e0b", "text_color": "#ffffff",
+     "dim_text_color": "#cbd5e1", "divider_color": "#94a3b8", "center_color": "#0b1120"}
+  ])");
+  return themes;
+}
+
+std::optional<Json> read_config_dict(const std::filesystem::path& path) {
+  std::string bytes;
+  try {
+    bytes = read_file_bytes(path);
+  } catch (const OsError&) {
+    return std::nullopt;
+  }
+  std::optional<Json> parsed = parse_json_text(bytes);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return parsed;
+}
+
+namespace {
+
+void merge_into(Json& target, const Json& loaded) {
+  for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+    auto existing = target.find(it.key());
+    if (existing != target.end() && existing->is_object() && it.value().is_object()) {
+      merge_into(*existing, it.value());
+    } else {
+      target[it.key()] = it.value();
+    }
+  }
+}
+
+const std::string& version_text() {
+  static const std::string version(APP_VERSION);
+  return version;
+}
+
+}  // namespace
+
+Json deep_merge(const Json& defaults, const Json& loaded) {
+  Json copy = defaults;
+  if (copy.is_object() && loaded.is_object()) merge_into(copy, loaded);
+  return copy;
+}
+
+Json& migrate_config(Json& config, const Json& loaded) {
+  return migrate_config(config, loaded, DEFAULT_CONFIG());
+}
+
+Json& migrate_config(Json& config, const Json& loaded, const Json& defaults) {
+  if (text_form(find_member(loaded, "config_version")) == version_text()) return config;
+  const Json* file_appearance = find_member(loaded, "appearance");
+  const Json& default_appearance = member(defaults, "appearance");
+  Json* appearance = config.is_object() && config.contains("appearance") ? &config["appearance"] : nullptr;
+  if (file_appearance != nullptr && file_appearance->is_object() && appearance != nullptr &&
+      appearance->is_object()) {
+    for (const Json& theme : OLD_DEFAULT_APPEARANCES()) {
+      for (auto it = theme.begin(); it != theme.end(); ++it) {
+        const Json* today = find_member(default_appearance, it.key());
+        if (today == nullptr) continue;
+        if (text_form(find_member(*file_appearance, it.key())) == text_form(it.value())) {
+          (*appearance)[it.key()] = *today;
+        }
+      }
+    }
+  }
+  config["config_version"] = APP_VERSION;
+  return config;
+}
+
+bool normalize_center_square_shortcut(Json& config) {
+  const Json* auto_member = find_member(config, "center_square_shortcut_auto");
+  bool automatic = auto_member == nullptr || is_set(*auto_member);
+  std::string shortcut = text::trim(text_form(find_member(config, "center_square_shortcut")));
+  if (!automatic && !shortcut.empty()) {
+    config["center_square_shortcut"] = shortcut;
+    return false;
+  }
+  std::string expected = default_center_square_shortcut(config);
+  bool changed = false;
+  if (shortcut != expected) {
+    config["center_square_shortcut"] = expected;
+    changed = true;
+  }
+  if (!automatic) {
+    config["center_square_shortcut_auto"] = true;
+    changed = true;
+  }
+  return changed;
+}
+
+PreparedConfig prepare_loaded_config(const Json& loaded) {
+  return prepare_loaded_config(loaded, DEFAULT_CONFIG());
+}
+
+PreparedConfig prepare_loaded_config(const Json& loaded, const Json& defaults) {
+  const Json* file_appearance = find_member(loaded, "appearance");
+  bool lacks_center_member =
+      !has_member(loaded, "center_square_shortcut") || !has_member(loaded, "center_square_shortcut_auto");
+
+  PreparedConfig prepared{deep_merge(defaults, loaded), false};
+  Json& doc = prepared.config;
+  migrate_config(doc, loaded, defaults);
+  bool center_changed = normalize_center_square_shortcut(doc);
+
+  // A file from before first_ring_radius existed: keep its centre radius, which its own
+  // inner_radius and ring_thickness defined then (58 and 54 standing in for absent values).
+  bool lacks_first_ring_radius = file_appearance != nullptr && file_appearance->is_object() &&
+                                 !file_appearance->contains("first_ring_radius");
+  Json appearance = member(doc, "appearance");
+  if (lacks_first_ring_radius && appearance.is_object() &&
+      (file_appearance->contains("inner_radius") || file_appearance->contains("ring_thickness"))) {
+    std::int64_t inner =
+        std::clamp<std::int64_t>(integer_or(member(*file_appearance, "inner_radius"), 58),
+                                 -overlay::APPEARANCE_INTEGER_MAX, overlay::APPEARANCE_INTEGER_MAX);
+    std::int64_t thickness =
+        std::clamp<std::int64_t>(integer_or(member(*file_appearance, "ring_thickness"), 54),
+                                 -overlay::APPEARANCE_INTEGER_MAX, overlay::APPEARANCE_INTEGER_MAX);
+    appearance["first_ring_radius"] = inner + thickness;
+  }
+  doc["appearance"] =
+      overlay::normalize_appearance(appearance.is_null() ? Json::object() : appearance, defaults);
+
+  prepared.needs_save = text_form(find_member(loaded, "config_version")) != version_text() ||
+                        center_changed || lacks_center_member;
+  if (!has_member(loaded, "hide_after_select_default_version")) {
+    doc["hide_after_select_default_version"] = HIDE_AFTER_SELECT_DEFAULT_VERSION;
+    prepared.needs_save = true;
+  }
+  if (!has_member(loaded, "selection_mode_default_version")) {
+    doc["selection_mode"] = "right_hold_release";
+    doc["selection_mode_default_version"] = SELECTION_MODE_DEFAULT_VERSION;
+    prepared.needs_save = true;
+  } else {
+    std::string mode = text_form(find_member(doc, "selection_mode"));
+    if (mode != "direct" && mode != "right_hold_release") {
+      doc["selection_mode"] = "right_hold_release";
+      prepared.needs_save = true;
+    }
+  }
+  if (lacks_first_ring_radius) prepared.needs_save = true;
+  return prepared;
+}
+
+std::filesystem::path config_backup_path() {
+  const std::filesystem::path& file = CONFIG_FILE();
+  return file.parent_path() / (file.stem().string() + ".backup" + file.extension().string());
+}
+
+ReplaceFileFn& replace_file_step() {
+  static ReplaceFileFn step = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    if (ec) {
+      throw OsError(ec.message() + ": '" + from.string() + "' -> '" + to.string() + "'", "rename",
+                    static_cast<std::uint32_t>(ec.value()));
+    }
+  };
+  return step;
+}
+
+void atomic_write_text(const std::filesystem::path& target, std::string_view bytes) {
+  std::error_code ec;
+  std::filesystem::path folder = target.parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      throw OsError(ec.message() + ": '" + folder.string() + "'", "mkdir",
+                    static_cast<std::uint32_t>(ec.value()));
+    }
+  }
+  std::filesystem::path temp = write_temp_file_beside(target, bytes);
+  try {
+    replace_file_step()(temp, target);
+  } catch (...) {
+    std::filesystem::remove(temp, ec);  // our own temporary file, and only ours
+    throw;
+  }
+}
+
+void atomic_write_json(const std::filesystem::path& target, const Json& document) {
+  // Serialised first: a value that cannot be written fails before any file is touched.
+  atomic_write_text(target, config_file_text(document));
+}
+
+void save_config(const Json& config) {
+  std::string text = config_file_text(config);
+  atomic_write_text(CONFIG_FILE(), text);
+  try {
+    atomic_write_text(config_backup_path(), text);
+  } catch (const OsError&) {
+    // The backup is a convenience; the previous one stays in place.
+  } catch (const std::filesystem::filesystem_error&) {
+  }
+}
+
+namespace {
+
+// Recovery is about to replace these files: keep the bytes of each one that exists.
+void keep_before_recovery(std::initializer_list<std::filesystem::path> files) {
+  for (const auto& file : files) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) keep_copy_beside(file);
+  }
+}
+
+Json defaults_copy_saved(bool keep_config, bool keep_backup) {
+  if (keep_config) keep_before_recovery({CONFIG_FILE()});
+  if (keep_backup) keep_before_recovery({config_backup_path()});
+  Json doc = DEFAULT_CONFIG();
+  save_config(doc);
+  return doc;
+}
+
+}  // namespace
+
+Json load_config() {
+  const std::filesystem::path config_file = CONFIG_FILE();
+  const std::filesystem::path backup_file = config_backup_path();
+
+  std::optional<Json> loaded = read_config_dict(config_file);
+  bool from_backup = false;
+  if (!loaded) {
+    loaded = read_config_dict(backup_file);
+    from_backup = loaded.has_value();
+  }
+  if (!loaded) return defaults_copy_saved(true, true);
+
+  PreparedConfig prepared;
+  try {
+    prepared = prepare_loaded_config(*loaded);
+  } catch (const std::exception&) {
+    std::optional<Json> backup = read_config_dict(backup_file);
+    if (!backup || from_backup) return defaults_copy_saved(true, true);
+    prepared = prepare_loaded_config(*backup);  // a failure here reaches the caller
+    from_backup = true;
+  }
+  if (from_backup) keep_before_recovery({config_file});
+  if (prepared.needs_save || from_backup) save_config(prepared.config);
+  return std::move(prepared.config);
+}
+
+}  // namespace config

@@ -1,0 +1,69 @@
+// The configuration store: config.json in the installation folder, loaded with recovery from
+// config.backup.json, prepared (defaults merged in, migrated, repaired, appearance normalised)
+// and saved atomically together with the backup.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "config/value.h"
+
+namespace config {
+
+// The appearance values of four earlier built-in themes, oldest first.
+const Json& OLD_DEFAULT_APPEARANCES();
+
+// The JSON object stored in `path`; nothing when it cannot be read, is not UTF-8 JSON or its
+// top-level value is no object. Never throws for these. A leading byte-order mark is accepted.
+std::optional<Json> read_config_dict(const std::filesystem::path& path);
+
+// A deep copy of `defaults` with `loaded` merged over it: objects merge recursively, every
+// other value replaces; names that `defaults` lacks are appended.
+Json deep_merge(const Json& defaults, const Json& loaded);
+
+// Replaces old built-in theme values by today's defaults when the file's config_version is not
+// APP_VERSION, then stamps APP_VERSION. Changes `config` in place and returns it.
+Json& migrate_config(Json& config, const Json& loaded);
+Json& migrate_config(Json& config, const Json& loaded, const Json& defaults);
+
+// Brings center_square_shortcut in line with center_square_shortcut_auto. Returns whether it
+// reported a change (trimming a manual trigger is no reported change).
+bool normalize_center_square_shortcut(Json& config);
+
+struct PreparedConfig {
+  Json config;
+  bool needs_save = false;
+};
+// The loaded file's object prepared against DEFAULT_CONFIG (or `defaults`). `loaded` is not
+// changed. Throws ValidationError when the document cannot be prepared.
+PreparedConfig prepare_loaded_config(const Json& loaded);
+PreparedConfig prepare_loaded_config(const Json& loaded, const Json& defaults);
+
+// Loads config.json, falling back to the backup, then to the defaults, and writes back what
+// loading migrated or repaired. Before recovery replaces an existing file, that file's bytes are
+// kept beside it ("config.json.broken-<time>"). Throws when a needed write fails, and when both
+// files read as objects but neither can be prepared (then no file changes).
+Json load_config();
+
+// Writes config.json, then config.backup.json; a failure of the backup write is ignored.
+// Throws OsError (or Json::type_error for a value that cannot be written) when config.json
+// cannot be written; it then keeps its previous contents.
+void save_config(const Json& config);
+
+// Writes `document` to `target` so that the target holds either its old or its new contents at
+// every moment: the text goes to a temporary file of this write's own beside the target,
+// created exclusively and synced, which then replaces the target in one rename. Only that
+// temporary file is ever deleted. Throws on any failure.
+void atomic_write_json(const std::filesystem::path& target, const Json& document);
+// The same for bytes already serialised.
+void atomic_write_text(const std::filesystem::path& target, std::string_view bytes);
+
+std::filesystem::path config_backup_path();
+
+// The step that renames the temporary file over the target (std::filesystem::rename by
+// default). Tests replace it to make the replace fail. Not for concurrent changes.
+using ReplaceFileFn = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
+ReplaceFileFn& replace_file_step();
+
+}  // namespace config

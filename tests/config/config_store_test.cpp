@@ -1,0 +1,410 @@
+#include "config/config_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include "config/constants.h"
+#include "config/defaults.h"
+#include "config/errors.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::write_file;
+
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config::set_app_dir_for_tests(dir_.path());
+    saved_step_ = config::replace_file_step();
+    config::replace_file_step() = [this](const fs::path& from, const fs::path& to) {
+      ++replaces_;
+      if (fail_replace_) throw OsError("Read-only file system", "rename", EROFS);
+      saved_step_(from, to);
+    };
+  }
+  void TearDown() override { config::replace_file_step() = saved_step_; }
+
+  fs::path config_path() const { return config::CONFIG_FILE(); }
+  fs::path backup_path() const { return config::config_backup_path(); }
+  void write_config(const Json& doc) { write_file(config_path(), config::config_file_text(doc)); }
+  void write_backup(const Json& doc) { write_file(backup_path(), config::config_file_text(doc)); }
+  Json read_json(const fs::path& path) { return Json::parse(read_file(path)); }
+
+  // File names in the installation folder, sorted.
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<fs::path> kept_copies(const std::string& name) const {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      if (entry.path().filename().string().rfind(name + ".broken-", 0) == 0) copies.push_back(entry.path());
+    }
+    return copies;
+  }
+
+  // A document that loading takes as it is: current version, both markers, automatic centre
+  // trigger equal to the ring count plus one, a valid selection mode, first_ring_radius.
+  static Json current() { return config::builtin_default_config(); }
+
+  testsupport::TempDir dir_;
+  config::ReplaceFileFn saved_step_;
+  int replaces_ = 0;
+  bool fail_replace_ = false;
+};
+
+TEST_F(Store, WritesBothFilesByteIdentical_OnFirstStart) {
+  Json doc = config::load_config();
+  EXPECT_EQ(doc, config::builtin_default_config());
+  EXPECT_EQ(doc["appearance"]["inner_radius"], 58);  // not prepared
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json"}));
+  EXPECT_EQ(read_file(config_path()), read_file(backup_path()));
+  EXPECT_EQ(read_file(config_path()), config::config_file_text(doc));
+  EXPECT_EQ(read_file(config_path()).back(), '\n');
+
+  replaces_ = 0;
+  Json again = config::load_config();
+  EXPECT_EQ(replaces_, 0);
+  EXPECT_EQ(again["appearance"]["inner_radius"], 68);
+}
+
+TEST_F(Store, RecoversFromBackup_AndKeepsTheBrokenFilesBytes) {
+  write_file(config_path(), "{\"hotkey\": broken");
+  Json backup = current();
+  backup["hotkey"] = "f9";
+  write_backup(backup);
+  Json doc = config::load_config();
+  EXPECT_EQ(doc["hotkey"], "f9");
+  EXPECT_EQ(read_json(config_path())["hotkey"], "f9");
+  EXPECT_EQ(read_file(config_path()), read_file(backup_path()));
+  auto copies = kept_copies("config.json");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(read_file(copies[0]), "{\"hotkey\": broken");
+}
+
+TEST_F(Store, FallsBackToBackupThenDefaults_WhenConfigCannotBePrepared) {
+  Json unpreparable = current();
+  unpreparable["rings"] = 5;
+  write_config(unpreparable);
+  const std::string original = read_file(config_path());
+  Json backup = current();
+  backup["hotkey"] = "f8";
+  write_backup(backup);
+  EXPECT_EQ(config::load_config()["hotkey"], "f8");
+  EXPECT_EQ(read_json(config_path())["hotkey"], "f8");
+  ASSERT_EQ(kept_copies("config.json").size(), 1u);
+  EXPECT_EQ(read_file(kept_copies("config.json")[0]), original);
+
+  // Without a usable backup the defaults replace both files; each replaced file is kept.
+  testsupport::TempDir other;
+  config::set_app_dir_for_tests(other.path());
+  write_config(unpreparable);
+  Json doc = config::load_config();
+  EXPECT_EQ(doc, config::builtin_default_config());
+  EXPECT_EQ(read_json(config_path()), doc);
+  EXPECT_EQ(read_json(backup_path()), doc);
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(other.path())) {
+    if (entry.path().filename().string().rfind("config.json.broken-", 0) == 0) {
+      EXPECT_EQ(read_file(entry.path()), original);
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, 1);
+}
+
+TEST_F(Store, WritesDefaults_WhenConfigIsMissingAndBackupCannotBePrepared) {
+  Json backup = current();
+  backup["rings"] = true;
+  write_backup(backup);
+  const std::string original = read_file(backup_path());
+  Json doc = config::load_config();
+  EXPECT_EQ(doc, config::builtin_default_config());
+  EXPECT_EQ(read_json(config_path()), doc);
+  EXPECT_EQ(read_json(backup_path()), doc);
+  ASSERT_EQ(kept_copies("config.backup.json").size(), 1u);
+  EXPECT_EQ(read_file(kept_copies("config.backup.json")[0]), original);
+}
+
+TEST_F(Store, RaisesAndChangesNothing_WhenNeitherFileCanBePrepared) {
+  Json bad = current();
+  bad["rings"] = 3;
+  write_config(bad);
+  bad["rings"] = true;
+  write_backup(bad);
+  auto before = listing();
+  std::string config_bytes = read_file(config_path());
+  std::string backup_bytes = read_file(backup_path());
+  EXPECT_THROW(config::load_config(), ValidationError);
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(read_file(config_path()), config_bytes);
+  EXPECT_EQ(read_file(backup_path()), backup_bytes);
+}
+
+TEST_F(Store, LoadsCurrentFileWithoutWrite_EvenWhenNormalisationChangesIt) {
+  Json doc = current();
+  doc["appearance"]["line_opacity"] = 3;
+  write_config(doc);
+  Json loaded = config::load_config();
+  EXPECT_EQ(replaces_, 0);
+  EXPECT_EQ(loaded["appearance"]["line_opacity"], 1.0);
+  EXPECT_EQ(read_json(config_path())["appearance"]["line_opacity"], 3);
+}
+
+TEST_F(Store, MigratesOldThemeValues_OnlyFromAnEarlierVersion) {
+  Json doc = current();
+  doc["config_version"] = "1.0.0";
+  doc["appearance"]["line_opacity"] = 0.78;
+  doc["appearance"]["center_color"] = "#0d1117";
+  doc["appearance"]["ring_opacity"] = 0.5;
+  write_config(doc);
+  Json loaded = config::load_config();
+  EXPECT_EQ(loaded["appearance"]["line_opacity"], 1.0);
+  EXPECT_EQ(loaded["appearance"]["center_color"], "#101114");
+  EXPECT_EQ(loaded["appearance"]["ring_opacity"], 0.5);
+  EXPECT_EQ(loaded["config_version"], "1.0.1");
+  EXPECT_EQ(read_json(config_path()), loaded);
+
+  doc["config_version"] = "1.0.1";
+  write_config(doc);
+  replaces_ = 0;
+  EXPECT_EQ(config::load_config()["appearance"]["line_opacity"], 0.78);
+  EXPECT_EQ(replaces_, 0);
+}
+
+TEST_F(Store, ForcesRightHoldOnce_WhenSelectionMarkerIsAbsent) {
+  Json doc = current();
+  doc.erase("selection_mode_default_version");
+  doc["selection_mode"] = "direct";
+  write_config(doc);
+  Json loaded = config::load_config();
+  EXPECT_EQ(loaded["selection_mode"], "right_hold_release");
+  EXPECT_EQ(loaded["selection_mode_default_version"], "V33");
+  EXPECT_EQ(read_json(config_path())["selection_mode_default_version"], "V33");
+
+  Json marked = current();
+  marked["selection_mode"] = "direct";
+  write_config(marked);
+  replaces_ = 0;
+  EXPECT_EQ(config::load_config()["selection_mode"], "direct");
+  EXPECT_EQ(replaces_, 0);
+
+  marked["selection_mode"] = "hover";
+  write_config(marked);
+  EXPECT_EQ(config::load_config()["selection_mode"], "right_hold_release");
+  EXPECT_EQ(read_json(config_path())["selection_mode"], "right_hold_release");
+}
+
+TEST_F(Store, AddsHideAfterSelectMarker_WithoutChangingTheSetting) {
+  Json doc = current();
+  doc.erase("hide_after_select_default_version");
+  doc["hide_after_select"] = false;
+  write_config(doc);
+  Json loaded = config::load_config();
+  EXPECT_EQ(loaded["hide_after_select"], false);
+  EXPECT_EQ(read_json(config_path())["hide_after_select_default_version"], "V25");
+}
+
+TEST_F(Store, CentreLayerTriggerFollowsRingCount_WhenAutomatic) {
+  struct Row {
+    const char* name;
+    Json shortcut;  // null: member absent
+    Json automatic;
+    int rings;
+    const char* expected_shortcut;
+    bool expected_auto;
+    bool written;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"auto_stale", "4", true, 5, "6", true, true},
+           {"auto_current", "4", true, 3, "4", true, false},
+           {"manual_trimmed_in_memory", " f2\u3000", false, 3, "f2", false, false},
+           {"manual_empty_turns_auto", "", false, 3, "4", true, true},
+           {"shortcut_absent", nullptr, true, 3, "4", true, true},
+           {"auto_absent", "4", nullptr, 3, "4", true, true},
+       }) {
+    Json doc = current();
+    doc["rings"] = Json::array();
+    for (int i = 0; i < r.rings; ++i)
+      doc["rings"].push_back({{"name", "r"}, {"shortcut", ""}, {"items", {}}});
+    if (r.shortcut.is_null()) {
+      doc.erase("center_square_shortcut");
+    } else {
+      doc["center_square_shortcut"] = r.shortcut;
+    }
+    if (r.automatic.is_null()) {
+      doc.erase("center_square_shortcut_auto");
+    } else {
+      doc["center_square_shortcut_auto"] = r.automatic;
+    }
+    write_config(doc);
+    replaces_ = 0;
+    Json loaded = config::load_config();
+    EXPECT_EQ(loaded["center_square_shortcut"], r.expected_shortcut) << r.name;
+    EXPECT_EQ(loaded["center_square_shortcut_auto"], r.expected_auto) << r.name;
+    EXPECT_EQ(replaces_ > 0, r.written) << r.name;
+  }
+}
+
+TEST_F(Store, MergesDefaultsAndKeepsUnknownMembersInPlace) {
+  Json doc = current();
+  doc["placement"] = {{"mode", "fixed"}};
+  doc["rings"] = Json::array();
+  doc["center_square_shortcut"] = "1";
+  doc["zzz_future"] = {{"kept", true}};
+  doc.erase("hover_delay_ms");
+  doc["config_version"] = "0.9";
+  write_config(doc);
+  Json loaded = config::load_config();
+  EXPECT_EQ(loaded["placement"], Json::parse(R"({"mode": "fixed", "fixed_x": 960, "fixed_y": 540})"));
+  EXPECT_EQ(loaded["rings"], Json::array());
+  EXPECT_EQ(loaded["hover_delay_ms"], 700);
+  Json file = read_json(config_path());
+  std::vector<std::string> keys;
+  for (auto it = file.begin(); it != file.end(); ++it) keys.push_back(it.key());
+  ASSERT_EQ(keys.size(), 20u);
+  EXPECT_EQ(keys[5], "hover_delay_ms");
+  EXPECT_EQ(keys[19], "zzz_future");
+  EXPECT_EQ(file["zzz_future"]["kept"], true);
+}
+
+TEST_F(Store, AppearanceRepairs_WriteBackOnlyForMissingFirstRingRadius) {
+  for (const Json& appearance : {Json(nullptr), Json("dark")}) {
+    Json doc = current();
+    doc["appearance"] = appearance;
+    write_config(doc);
+    replaces_ = 0;
+    Json loaded = config::load_config();
+    EXPECT_EQ(loaded["appearance"]["inner_radius"], 68) << appearance.dump();
+    EXPECT_EQ(replaces_, 0) << appearance.dump();
+  }
+  // A file from before first_ring_radius: written back, its own centre radius carried over.
+  Json doc = current();
+  doc["appearance"] = {{"inner_radius", 40}, {"ring_thickness", 50}, {"line_color", "#123456"}};
+  write_config(doc);
+  replaces_ = 0;
+  Json loaded = config::load_config();
+  EXPECT_GT(replaces_, 0);
+  EXPECT_EQ(loaded["appearance"]["first_ring_radius"], 90);
+  EXPECT_EQ(loaded["appearance"]["inner_radius"], 40);
+  EXPECT_EQ(loaded["appearance"]["line_color"], "#123456");
+  EXPECT_EQ(read_json(config_path())["appearance"]["first_ring_radius"], 90);
+}
+
+TEST_F(Store, ReadOnlyFolder_FailsFirstStartButLoadsCurrentFile) {
+  fail_replace_ = true;
+  EXPECT_THROW(config::load_config(), OsError);
+  EXPECT_EQ(listing(), std::vector<std::string>{});
+
+  fail_replace_ = false;
+  write_config(current());
+  fail_replace_ = true;
+  EXPECT_EQ(config::load_config()["hotkey"], "ctrl+alt+space");
+}
+
+TEST_F(Store, FailedReplaceLeavesConfigAsItWasAndNoTemporaryFile) {
+  write_config(current());
+  write_backup(current());
+  const std::string before = read_file(config_path());
+  fail_replace_ = true;
+  Json changed = current();
+  changed["hotkey"] = "f7";
+  EXPECT_THROW(config::save_config(changed), OsError);
+  EXPECT_EQ(read_file(config_path()), before);
+  EXPECT_EQ(read_file(backup_path()), before);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json"}));
+}
+
+TEST_F(Store, SaveSucceeds_WhenBackupCannotBeWritten) {
+  fs::create_directory(backup_path());  // a folder where the backup file should go
+  Json doc = current();
+  doc["hotkey"] = "f6";
+  config::save_config(doc);
+  EXPECT_EQ(read_json(config_path())["hotkey"], "f6");
+  EXPECT_TRUE(fs::is_directory(backup_path()));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json"}));
+}
+
+TEST_F(Store, SaveRaises_WhenTheFolderCannotBeCreated) {
+  write_file(dir_ / "file", "x");
+  config::set_app_dir_for_tests(dir_ / "file" / "inst");
+  EXPECT_THROW(config::save_config(current()), OsError);
+}
+
+TEST_F(Store, SerialisesBeforeTouchingAnyFile) {
+  write_config(current());
+  const std::string before = read_file(config_path());
+  Json bad = current();
+  bad["hotkey"] = "\xff";
+  EXPECT_THROW(config::save_config(bad), Json::type_error);
+  EXPECT_EQ(read_file(config_path()), before);
+  EXPECT_EQ(listing(), std::vector<std::string>{"config.json"});
+}
+
+TEST_F(Store, ConcurrentSavesNeverMixFilesNorTouchOthersTemporaryFiles) {
+  write_file(dir_ / "config.json.tmp", "someone else's");
+  std::vector<Json> docs;
+  for (int i = 0; i < 4; ++i) {
+    Json doc = current();
+    doc["hotkey"] = "f" + std::to_string(i + 1);
+    for (int k = 0; k < 200; ++k) doc["rings"][0]["items"].push_back("词条 " + std::to_string(k));
+    docs.push_back(doc);
+  }
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 4; ++i) {
+    writers.emplace_back([&docs, i] {
+      for (int n = 0; n < 15; ++n) config::save_config(docs[i]);
+    });
+  }
+  for (auto& t : writers) t.join();
+  for (const fs::path& file : {config_path(), backup_path()}) {
+    Json written = read_json(file);
+    EXPECT_NE(std::find(docs.begin(), docs.end(), written), docs.end());
+  }
+  EXPECT_EQ(read_file(dir_ / "config.json.tmp"), "someone else's");
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json", "config.json.tmp"}));
+}
+
+TEST_F(Store, FlawedInstallationDefaultsAreNotUsed) {
+  write_file(dir_ / "default_config.json", R"({"rings": 7, "appearance": {}})");
+  config::set_app_dir_for_tests(dir_.path());
+  EXPECT_EQ(config::load_config(), config::builtin_default_config());
+}
+
+TEST(StoreRules, DeepMergeMergesObjectsAndReplacesEverythingElse) {
+  Json defaults = Json::parse(R"({"a": {"x": 1, "y": {"z": 2}}, "b": [1, 2], "c": "s"})");
+  Json loaded = Json::parse(R"({"c": null, "a": {"y": {"w": 3}, "n": 4}, "b": [9], "new": true})");
+  Json merged = config::deep_merge(defaults, loaded);
+  EXPECT_EQ(merged.dump(), R"({"a":{"x":1,"y":{"z":2,"w":3},"n":4},"b":[9],"c":null,"new":true})");
+  EXPECT_EQ(defaults["a"]["y"].size(), 1u);
+  EXPECT_EQ(config::deep_merge(defaults, Json::parse(R"({"a": 5})"))["a"], 5);
+}
+
+TEST(StoreRules, MigrationComparesEachThemeMemberAsTheFileStoresIt) {
+  Json defaults = config::builtin_default_config();
+  Json loaded = Json::parse(R"({"config_version": "1.0.0",
+    "appearance": {"line_color": "#14B8A6", "divider_color": "#334155", "ring_opacity": "0.9"}})");
+  Json doc = config::deep_merge(defaults, loaded);
+  config::migrate_config(doc, loaded, defaults);
+  EXPECT_EQ(doc["appearance"]["line_color"], "#14B8A6");  // text forms differ in case
+  EXPECT_EQ(doc["appearance"]["divider_color"], "#777a82");
+  EXPECT_EQ(doc["appearance"]["ring_opacity"], 1.0);  // the text "0.9" has the theme's text form
+  EXPECT_EQ(doc["config_version"], "1.0.1");
+
+  Json no_version = Json::parse(R"({"appearance": "old"})");
+  Json doc2 = config::deep_merge(defaults, no_version);
+  config::migrate_config(doc2, no_version, defaults);
+  EXPECT_EQ(doc2["config_version"], "1.0.1");
+}
+
+}  // namespace
