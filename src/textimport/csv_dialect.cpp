@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "config/text.h"
@@ -94,33 +95,56 @@ bool preferred_over(char c, size_t c_count, char best, size_t best_count) {
   return c_count > best_count;
 }
 
-// A character that occurs the same number of times (at least once) on nearly every line.
-std::optional<char> guess_from_frequency(const std::vector<std::string_view>& lines) {
+// Records of the sample: a line whose quotes are unbalanced goes on with the next line. Only the
+// characters outside quoted spans are kept, so that delimiters inside cells do not count.
+std::vector<std::string> unquoted_records(const std::vector<std::string_view>& lines, char quote) {
+  std::vector<std::string> records;
+  std::string record;
+  bool quoted = false;
+  for (std::string_view line : lines) {
+    for (char c : line) {
+      if (c == quote) {
+        quoted = !quoted;
+      } else if (!quoted) {
+        record += c;
+      }
+    }
+    if (!quoted) {
+      records.push_back(std::move(record));
+      record.clear();
+    }
+  }
+  if (quoted) records.push_back(std::move(record));
+  return records;
+}
+
+// A character that occurs the same number of times (at least once) in nearly every record.
+std::optional<char> guess_from_frequency(const std::vector<std::string>& records) {
   std::optional<char> best;
   double best_consistency = 0;
   size_t best_total = 0;
   for (int code = 1; code < 128; ++code) {
     char c = static_cast<char>(code);
     if (!is_candidate(c)) continue;
-    std::map<size_t, size_t> lines_by_count;
+    std::map<size_t, size_t> records_by_count;
     size_t total = 0;
-    for (std::string_view line : lines) {
+    for (const std::string& record : records) {
       size_t count = 0;
-      for (char x : line) count += x == c ? 1 : 0;
-      ++lines_by_count[count];
+      for (char x : record) count += x == c ? 1 : 0;
+      ++records_by_count[count];
       total += count;
     }
     if (total == 0) continue;
     size_t mode = 0;
-    size_t mode_lines = 0;
-    for (auto [count, n] : lines_by_count) {
-      if (n >= mode_lines) {
+    size_t mode_records = 0;
+    for (auto [count, n] : records_by_count) {
+      if (n >= mode_records) {
         mode = count;
-        mode_lines = n;
+        mode_records = n;
       }
     }
     if (mode == 0) continue;
-    double consistency = static_cast<double>(mode_lines) / static_cast<double>(lines.size());
+    double consistency = static_cast<double>(mode_records) / static_cast<double>(records.size());
     if (consistency < kConsistency) continue;
     if (!best || consistency > best_consistency ||
         (consistency == best_consistency && preferred_over(c, total, *best, best_total))) {
@@ -132,13 +156,13 @@ std::optional<char> guess_from_frequency(const std::vector<std::string_view>& li
   return best;
 }
 
-// Every delimiter of the sample is followed by a space.
-bool spaces_follow(const std::vector<std::string_view>& lines, char delimiter) {
+// Every delimiter outside quotes is followed by a space.
+bool spaces_follow(const std::vector<std::string>& records, char delimiter) {
   bool any = false;
-  for (std::string_view line : lines) {
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] != delimiter) continue;
-      if (i + 1 >= line.size() || line[i + 1] != ' ') return false;
+  for (const std::string& record : records) {
+    for (size_t i = 0; i < record.size(); ++i) {
+      if (record[i] != delimiter) continue;
+      if (i + 1 >= record.size() || record[i + 1] != ' ') return false;
       any = true;
     }
   }
@@ -182,10 +206,11 @@ std::optional<CsvDialect> sniff_csv_dialect(std::string_view sample) {
     }
   }
 
-  std::optional<char> delimiter = guess_from_frequency(lines);
+  std::vector<std::string> records = unquoted_records(lines, dialect.quote);
+  std::optional<char> delimiter = guess_from_frequency(records);
   if (!delimiter) return std::nullopt;
   dialect.delimiter = *delimiter;
-  dialect.skipinitialspace = spaces_follow(lines, *delimiter);
+  dialect.skipinitialspace = spaces_follow(records, *delimiter);
   return dialect;
 }
 
