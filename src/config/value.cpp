@@ -41,7 +41,7 @@ bool is_missing(const Json& value) {
     case Json::value_t::number_unsigned:
       return value.get<std::uint64_t>() == 0;
     case Json::value_t::number_float:
-      return value.get<double>() == 0.0;  // NaN is set, as in Python
+      return value.get<double>() == 0.0;  // NaN is set
     case Json::value_t::string:
       return value.get_ref<const std::string&>().empty();
     case Json::value_t::array:
@@ -76,7 +76,7 @@ std::string real_text_form(double value) {
   for (char c : mantissa) {
     if (c != '.') digits += c;
   }
-  // Python's repr: exponent form when the exponent is below -4 or at least 16.
+  // Exponent form when the exponent is below -4 or at least 16, a whole number keeping ".0".
   if (exponent < -4 || exponent >= 16) {
     std::string out = sign + digits.substr(0, 1);
     if (digits.size() > 1) out += "." + digits.substr(1);
@@ -190,7 +190,7 @@ std::optional<double> read_number_text(std::string_view raw) {
   double value = 0.0;
   auto res = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
-    // Too large gives infinity, too small gives zero (as Python's float does). Decide by the
+    // Too large gives infinity, too small gives zero (as a decimal reader rounds). Decide by the
     // decimal position of the first non-zero digit.
     long long position = 0;  // the power of ten of the first significant digit, plus one
     bool found = false;
@@ -268,11 +268,26 @@ std::int64_t integer_or(const Json& value, std::int64_t fallback) {
 
 namespace {
 
-void write_string(std::string& out, const Json& string_node) {
-  out += string_node.dump(-1, ' ', false, Json::error_handler_t::strict);
-}
+// Strings are escaped by the library's own serializer, which also refuses invalid UTF-8.
+class Writer {
+ public:
+  explicit Writer(std::string& out)
+      : out_(out),
+        strings_(nlohmann::detail::output_adapter<char>(out), ' ', Json::error_handler_t::strict) {}
 
-void write_value(std::string& out, const Json& node, int depth) {
+  void write(const Json& node, int depth);
+
+ private:
+  void write_string(const Json& string_node) { strings_.dump(string_node, false, false, 0); }
+  void indent(int depth) { out_.append(static_cast<size_t>(depth) * 2, ' '); }
+
+  std::string& out_;
+  nlohmann::detail::serializer<Json> strings_;
+  Json key_ = "";
+};
+
+void Writer::write(const Json& node, int depth) {
+  std::string& out = out_;
   switch (node.type()) {
     case Json::value_t::object: {
       if (node.empty()) {
@@ -284,13 +299,14 @@ void write_value(std::string& out, const Json& node, int depth) {
       for (auto it = node.begin(); it != node.end(); ++it) {
         if (!first) out += ",\n";
         first = false;
-        out.append(static_cast<size_t>(depth + 1) * 2, ' ');
-        write_string(out, Json(it.key()));
+        indent(depth + 1);
+        key_.get_ref<std::string&>() = it.key();
+        write_string(key_);
         out += ": ";
-        write_value(out, it.value(), depth + 1);
+        write(it.value(), depth + 1);
       }
       out += '\n';
-      out.append(static_cast<size_t>(depth) * 2, ' ');
+      indent(depth);
       out += '}';
       return;
     }
@@ -304,16 +320,16 @@ void write_value(std::string& out, const Json& node, int depth) {
       for (const Json& element : node) {
         if (!first) out += ",\n";
         first = false;
-        out.append(static_cast<size_t>(depth + 1) * 2, ' ');
-        write_value(out, element, depth + 1);
+        indent(depth + 1);
+        write(element, depth + 1);
       }
       out += '\n';
-      out.append(static_cast<size_t>(depth) * 2, ' ');
+      indent(depth);
       out += ']';
       return;
     }
     case Json::value_t::string:
-      write_string(out, node);
+      write_string(node);
       return;
     case Json::value_t::number_float: {
       double d = node.get<double>();
@@ -327,7 +343,7 @@ void write_value(std::string& out, const Json& node, int depth) {
     case Json::value_t::number_unsigned:
     case Json::value_t::boolean:
     case Json::value_t::null:
-      out += node.dump();
+      strings_.dump(node, false, false, 0);
       return;
     case Json::value_t::binary:
     case Json::value_t::discarded:
@@ -339,7 +355,7 @@ void write_value(std::string& out, const Json& node, int depth) {
 
 std::string json_file_text(const Json& document, FinalNewline final_newline) {
   std::string out;
-  write_value(out, document, 0);
+  Writer(out).write(document, 0);
   if (final_newline == FinalNewline::kYes) out += '\n';
   return out;
 }

@@ -23,7 +23,7 @@ const Json& member(const Json& object, std::string_view key);
 bool has_member(const Json& object, std::string_view key);
 
 // Missing: absent (nullptr), null, false, the number 0, "", [] or {}. Every other value is set.
-// Python's truthiness is the same rule: is_truthy(v) == is_set(v).
+// Truthiness is the same rule: is_truthy(v) == is_set(v).
 bool is_missing(const Json& value);
 bool is_missing(const Json* value);
 inline bool is_set(const Json& value) {
@@ -37,12 +37,12 @@ inline bool is_truthy(const Json& value) {
 }
 
 // The text form: a string is itself; an integer its decimal digits; a real number its shortest
-// round-trip digits in Python's layout (1.0, 0.1, 1e-05, 1e+16, inf, nan); true, false, null as
+// round-trip digits (1.0, 0.1, 1e-05, 1e+16, inf, nan); true, false, null as
 // "True", "False", "None"; an array "[...]" and an object "{...}". An absent value (nullptr)
 // gives the empty text, as the Parts' "(empty text when absent)" asks.
 std::string text_form(const Json& value);
 std::string text_form(const Json* value);
-// The text form of a double alone (Python's repr of a float).
+// The text form of a double alone.
 std::string real_text_form(double value);
 
 // Reading a value as a number: a JSON number is itself; true and false are 1 and 0; a text

@@ -43,7 +43,7 @@ TEST(Value, MissingIsAbsentNullFalseZeroOrEmpty) {
   EXPECT_EQ(config::find_member(Json::array(), "a"), nullptr);
 }
 
-TEST(Value, TextFormFollowsPythonLayout) {
+TEST(Value, TextFormIsShortestRoundTrip_WithFixedLayout) {
   struct Row {
     const char* name;
     Json value;
