@@ -1,0 +1,139 @@
+// The full radial repaint: rings of pie segments with their labels, the centre disc, the pointer
+// line and the hub. Items carry no tags; only the pointer line's id is kept.
+#include <algorithm>
+
+#include "overlay/appearance.h"
+#include "overlay/draw_support.h"
+#include "overlay/radial_overlay.h"
+
+using overlay::draw_support::item_labels;
+using overlay::draw_support::list_of;
+using overlay::draw_support::same_index;
+using overlay::draw_support::text_of;
+
+void RadialOverlay::draw() {
+  if (!canvas) return;
+  const std::string c = *canvas;
+  interp.call({c, "delete", "all"});
+  pointer_line_id.reset();
+
+  const Json* rings = list_of(config(), "rings");
+  if (rings == nullptr) return;
+  if (is_square_mode()) {
+    draw_square();
+    return;
+  }
+
+  const Json appearance = overlay::normalize_appearance(config::member(config(), "appearance"));
+  const overlay::RingGeometry geometry = overlay::get_layout_metrics(appearance);
+  const std::string surface_bg(overlay::OVERLAY_SURFACE_BG);
+  const std::string line_color = text_of(appearance, "line_color");
+  const auto line_width = config::integer_or(config::member(appearance, "line_width"), 1);
+  const double line_opacity = config::number_or(config::member(appearance, "line_opacity"), 1.0);
+  const double ring_opacity = config::number_or(config::member(appearance, "ring_opacity"), 1.0);
+  const std::string active_fill = text_of(appearance, "active_fill");
+  const std::string inactive_fill = text_of(appearance, "inactive_fill");
+  const std::string hover_fill = text_of(appearance, "hover_fill");
+  const std::string text_color = text_of(appearance, "text_color");
+  const std::string dim_text_color = text_of(appearance, "dim_text_color");
+  const double solid_opacity = std::min(1.0, ring_opacity + 0.08);
+  const std::string divider_color =
+      overlay::render_overlay_color(text_of(appearance, "divider_color"), solid_opacity, surface_bg);
+  const std::string center_color = text_of(appearance, "center_color");
+  const std::string center_fill = overlay::render_overlay_color(center_color, solid_opacity, surface_bg);
+  const overlay::ScreenRect frame = screen.get();
+  const double cx = center.x - frame.left;
+  const double cy = center.y - frame.top;
+  const double mx = mouse.x - frame.left;
+  const double my = mouse.y - frame.top;
+
+  // Outermost first: each ring's hole clears everything inside it before the inner rings go on.
+  for (size_t i = rings->size(); i-- > 0;) {
+    const Json* items = list_of((*rings)[i], "items");
+    if (items == nullptr) continue;
+    const overlay::Band band = overlay::ring_band(geometry, static_cast<int>(i));
+    const double inner_r = band.inner;
+    const double outer_r = band.outer;
+    const int n = static_cast<int>(items->size());
+    const double extent = overlay::segment_extent(n);
+    const bool is_active_ring = static_cast<int>(i) == active_ring;
+    for (int k = 0; k < n; ++k) {
+      const bool hovered = same_index(hover_ring, i) && same_index(hover_segment, static_cast<size_t>(k));
+      const std::string& raw_fill = hovered ? hover_fill : (is_active_ring ? active_fill : inactive_fill);
+      const std::string fill =
+          overlay::render_overlay_color(raw_fill, hovered ? 1.0 : ring_opacity, surface_bg);
+      interp.call({c, "create", "arc", cx - outer_r, cy - outer_r, cx + outer_r, cy + outer_r, "-style",
+                   "pieslice", "-start", overlay::tk_arc_start(k * extent), "-extent", -extent, "-fill", fill,
+                   "-outline", divider_color, "-width", 1});
+    }
+    if (is_active_ring) {
+      const std::string outline_color = overlay::render_overlay_color(line_color, line_opacity, surface_bg);
+      interp.call({c, "create", "oval", cx - outer_r, cy - outer_r, cx + outer_r, cy + outer_r, "-outline",
+                   outline_color, "-width", 2});
+      interp.call({c, "create", "oval", cx - inner_r, cy - inner_r, cx + inner_r, cy + inner_r, "-outline",
+                   outline_color, "-width", 1});
+    }
+    interp.call({c, "create", "oval", cx - inner_r, cy - inner_r, cx + inner_r, cy + inner_r, "-fill",
+                 overlay::TRANSPARENT, "-outline", overlay::TRANSPARENT});
+    draw_dividers(cx, cy, inner_r, outer_r, n, divider_color);
+    draw_labels(cx, cy, inner_r, outer_r, *items, static_cast<int>(i), text_color, dim_text_color,
+                hover_fill);
+  }
+
+  const std::string line_fill = overlay::render_overlay_color(line_color, line_opacity, surface_bg);
+  const double inner = geometry.inner;
+  interp.call({c, "create", "oval", cx - inner, cy - inner, cx + inner, cy + inner, "-fill", center_fill,
+               "-outline", divider_color, "-width", 1});
+  draw_center_segments(cx, cy, inner, center_color, hover_fill, text_color, divider_color, ring_opacity);
+  pointer_line_id = interp
+                        .call({c, "create", "line", cx, cy, mx, my, "-fill", line_fill, "-width", line_width,
+                               "-capstyle", "round"})
+                        .to_int();
+  const std::string hub_outline =
+      overlay::render_overlay_color(line_color, std::min(1.0, line_opacity + 0.1), surface_bg);
+  interp.call({c, "create", "oval", cx - 9, cy - 9, cx + 9, cy + 9, "-fill", center_fill, "-outline",
+               hub_outline, "-width", 2});
+  draw_center_action_hint(cx, cy, inner, line_fill);
+  const std::string ring_name_color = text_of(appearance, "ring_name_color");
+  draw_ring_names(cx, cy, inner, geometry.thickness, geometry.gap, *rings, ring_name_color);
+}
+
+void RadialOverlay::draw_labels(double cx, double cy, double inner_r, double outer_r, const Json& items,
+                                int ring_index, const std::string& text_color,
+                                const std::string& dim_text_color, const std::string& hover_fill) {
+  if (!canvas || !items.is_array() || items.empty()) return;
+  const double radius = (inner_r + outer_r) / 2;
+  const double segment_angle = overlay::segment_extent(static_cast<int>(items.size()));
+  const std::vector<std::string> labels = item_labels(items);
+  const double band = outer_r - inner_r;
+  const int base_size = static_cast<int>(overlay::clamp(band * 0.34, 8, 18));
+  const double max_height = std::max(12.0, band * 0.62);
+  for (size_t k = 0; k < labels.size(); ++k) {
+    const bool is_active = ring_index == active_ring;
+    const bool is_hover = hover_ring == ring_index && same_index(hover_segment, k);
+    const std::string fill =
+        is_hover ? overlay::readable_text_color(hover_fill) : (is_active ? text_color : dim_text_color);
+    draw_arc_text({.cx = cx,
+                   .cy = cy,
+                   .radius = radius,
+                   .center_angle = (static_cast<double>(k) + 0.5) * segment_angle,
+                   .span_angle = segment_angle,
+                   .text = labels[k],
+                   .fill = fill,
+                   .base_size = base_size,
+                   .max_height = max_height,
+                   .bold = is_active,
+                   .canvas = std::nullopt});
+  }
+}
+
+void RadialOverlay::draw_dividers(double cx, double cy, double inner_r, double outer_r, int count,
+                                  const std::string& color) {
+  if (!canvas || count <= 0) return;
+  for (int index = 0; index < count; ++index) {
+    const double angle = index * overlay::segment_extent(count);
+    const overlay::Point from = overlay::point_at(cx, cy, inner_r, angle);
+    const overlay::Point to = overlay::point_at(cx, cy, outer_r, angle);
+    interp.call({*canvas, "create", "line", from.x, from.y, to.x, to.y, "-fill", color, "-width", 1});
+  }
+}
