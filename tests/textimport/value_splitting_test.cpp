@@ -25,6 +25,10 @@ TEST(SplitImportedValues, CutsAtSeparatorsAndWhiteSpaceKeepingFirstAppearance) {
            {"separator_runs", {" ,a,,\t\r\n;、b ， "}, {"a", "b"}},
            {"across_values", {"x y", "", "  ", "y z"}, {"x", "y", "z"}},
            {"zero_width_space_joins", {"a\u200bb"}, {"a\u200bb"}},
+           {"lead_bytes_shared_with_cutting_chars",
+            {"a\u00a1b\u2010c\uff0d\u3000d\u1680e"},
+            {"a\u00a1b\u2010c\uff0d", "d", "e"}},
+           {"invalid_bytes_stay_in_item", {"x\xe2\x80 y\xc2"}, {"x\xe2\x80", "y\xc2"}},
            {"nul_stays_inside", {std::string("a\0b\0", 4)}, {std::string("a\0b\0", 4)}},
            {"nothing", {}, {}},
        }) {
