@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need. Quick when all are present.
-# Usage: scripts/deps.sh [extra packages...]
+# Usage: scripts/deps.sh [--windows] [extra packages...]
+#   --windows adds what the Windows build needs (cross compiler, source-package tools).
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +10,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-noto-cjk
 )
+# The Windows build: scripts/windows-deps.sh, scripts/windows-package.sh.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev tcl8.6 zip)
+if [ "${1:-}" = "--windows" ]; then
+  shift
+  PACKAGES+=("${WINDOWS_PACKAGES[@]}")
+fi
 PACKAGES+=("$@")
 
 missing=()
