@@ -1,0 +1,269 @@
+// The simulated desktop's model, shared by the files of the simulated backend. Everything here
+// is guarded by Core::mutex unless it says otherwise.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sim/desktop.h"
+#include "platform/winapi.h"
+
+namespace sim::detail {
+
+using Json = nlohmann::ordered_json;
+using Clock = std::chrono::steady_clock;
+
+struct Window {
+  win::HWND hwnd = nullptr;
+  std::string name;
+  std::string title;
+  win::DWORD thread = 0;
+  win::HWND parent = nullptr;       // set for a child control
+  win::HWND focus_child = nullptr;  // the control that gets the focus when the window is activated
+  bool program = false;             // a window of this process (a Tk window), adopted on first use
+  bool visible = true;
+  bool iconic = false;
+  win::LONG_PTR ex_style = 0;
+  win::LONG_PTR wndproc = 0;
+  win::LONG_PTR user_data = 0;
+  // What a target window received.
+  std::string text;
+  std::vector<std::string> combos;
+  char16_t pending_high_surrogate = 0;
+};
+
+// A call of a low-level hook procedure, run by the installing thread inside its message wait.
+struct HookCall {
+  win::HOOKPROC procedure = nullptr;
+  win::WPARAM message = 0;
+  win::KBDLLHOOKSTRUCT key{};
+  win::MSLLHOOKSTRUCT mouse{};
+  bool is_key = true;
+  bool done = false;
+  win::LPARAM result = 0;
+};
+
+struct ThreadRec {
+  win::DWORD id = 0;
+  bool simulated = false;  // a thread of another application: no real thread behind it
+  std::deque<win::MSG> queue;
+  std::deque<std::shared_ptr<HookCall>> hook_calls;
+  std::unique_ptr<std::condition_variable> wake = std::make_unique<std::condition_variable>();
+  void* tcl_thread = nullptr;  // set for a thread that owns Tk windows: woken through Tcl's notifier
+  bool tcl_event_pending = false;
+  win::HWND active = nullptr;
+  win::HWND focus = nullptr;
+  bool fail_next_get_message = false;
+};
+
+struct Hook {
+  win::HHOOK handle = nullptr;
+  int kind = 0;
+  win::HOOKPROC procedure = nullptr;
+  win::DWORD thread = 0;
+};
+
+// One event on its way through the hook chains.
+struct InputEvent {
+  bool injected = false;
+  bool is_key = true;
+  // Keyboard.
+  win::DWORD vk = 0;
+  win::DWORD scan = 0;
+  win::DWORD key_flags = 0;  // LLKHF_*
+  bool down = true;
+  char16_t unicode = 0;  // VK_PACKET events
+  // Mouse.
+  win::UINT mouse_message = 0;
+  win::POINT point{};
+  win::DWORD mouse_data = 0;
+  std::string button;  // "left", "right", "middle", "x1", "x2" or empty
+  int wheel = 0;
+  win::ULONG_PTR extra = 0;
+};
+
+struct TrayIcon {
+  TrayIconState state;
+};
+
+struct Menu {
+  std::vector<MenuEntry> entries;
+};
+
+// A script of the session language, running on a thread of its own (script.cpp).
+struct ScriptLine {
+  int number = 0;
+  std::string command;
+  std::vector<std::string> words;  // after the command
+  std::string rest;                // the text after the command, as written
+};
+
+struct ScriptRun {
+  std::vector<ScriptLine> lines;
+  std::unique_ptr<Desktop> desktop;  // a view of the driven desktop
+  std::thread thread;
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  bool cancel = false;
+
+  void run();
+  void execute(const ScriptLine& line, std::map<std::string, win::HWND>& windows,
+               std::vector<Monitor>& monitors);
+};
+
+struct Core : std::enable_shared_from_this<Core> {
+  explicit Core(DesktopOptions options);
+  ~Core();
+  // Stops the input road and wakes every waiting thread; the model stays readable.
+  void shut_down();
+
+  // Recorded observation: "t" is put first, then the members of event.
+  void note(Json event);
+  void note_call(const char* name, std::vector<std::int64_t> args, std::int64_t result);
+  void fault(const std::string& what);
+  std::int64_t elapsed_ms() const;
+
+  // Windows (windows.cpp). find_window adopts an unknown handle of the X11 range as a window of
+  // the calling thread.
+  Window* find_window(win::HWND hwnd, bool adopt = true);
+  ThreadRec& thread_rec(win::DWORD id);
+  ThreadRec* existing_thread(win::DWORD id);
+  win::DWORD new_simulated_thread();
+  win::HWND new_window_handle();
+  void set_foreground_locked(win::HWND hwnd);
+  win::HWND top_level(win::HWND hwnd);
+  bool attached(win::DWORD a, win::DWORD b) const;
+  void wake_thread(ThreadRec& rec);
+  // Posts to the window's thread, as PostMessageW does.
+  bool post(win::HWND hwnd, win::UINT message, win::WPARAM w_param, win::LPARAM l_param);
+  void thread_ended(win::DWORD id);
+
+  // Input road (hooks.cpp, input.cpp).
+  void enqueue_input(InputEvent event);
+  void input_loop();
+  // To the foreground window's focused control; the lock is released while a paste reads the
+  // program's clipboard.
+  void deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& lock);
+  void apply_key_state(const InputEvent& event);
+  std::optional<std::string> read_clipboard(std::unique_lock<std::mutex>& lock);
+  void note_clipboard(const std::optional<std::string>& text);
+  // Physical events (keys.cpp knows the scan codes).
+  InputEvent physical_key(int vk, bool down);
+  InputEvent mouse_event(win::UINT message, const std::string& button, win::DWORD data, bool injected,
+                         win::ULONG_PTR extra);
+
+  mutable std::mutex mutex;
+  DesktopOptions options;
+  Clock::time_point start;
+
+  // Screen.
+  std::vector<Monitor> monitors;
+  win::POINT cursor{};
+  bool monitor_info_fails = false;
+  bool cursor_pos_fails = false;
+
+  // Windows and threads.
+  std::map<std::uint64_t, Window> windows;
+  std::set<std::uint64_t> destroyed;
+  std::map<win::DWORD, ThreadRec> threads;
+  std::set<std::pair<win::DWORD, win::DWORD>> attachments;  // (attach, attach_to)
+  std::set<win::DWORD> refused_attach;
+  std::uint64_t next_window = 0x10000;
+  win::DWORD next_simulated_thread = 0x40000000;
+  win::HWND foreground = nullptr;
+  bool foreground_refused = false;
+  win::HWND console = nullptr;
+  std::map<std::u16string, win::UINT> registered_messages;
+
+  // Keyboard and hooks.
+  std::array<bool, 256> keys{};
+  std::vector<Hook> hooks;  // in installation order
+  std::uint64_t next_hook = 0x30000;
+  std::optional<win::DWORD> hook_refusal;
+  std::deque<InputEvent> input_queue;
+  bool input_busy = false;
+  bool stopping = false;
+  std::condition_variable input_wake;
+  std::condition_variable input_idle;
+  std::condition_variable hook_done;
+  std::optional<win::UINT> send_input_limit;
+  std::vector<std::vector<win::INPUT>> send_input_calls;
+  std::thread input_thread;
+
+  // Clipboard.
+  win::ClipboardTextSource clipboard_source;
+  std::optional<std::string> clipboard;
+  std::optional<std::string> last_clipboard_seen;
+
+  // Shell and process.
+  std::int64_t shell_result = 42;
+  std::vector<ShellRequest> shell_requests;
+  bool admin = false;
+  bool elevation_accepted = true;
+  std::set<std::string> missing_exports;
+  std::optional<std::string> module_file_name;
+  bool dpi_awareness_set = false;
+  std::string app_user_model_id;
+  std::map<std::string, win::DWORD> kernel_object_failures;  // by object name
+  std::function<ChildOutcome(const ChildCall&)> child_stand_in;
+  std::vector<ChildCall> child_calls;
+
+  // Notification area and menus.
+  std::vector<TrayIcon> tray;
+  bool tray_add_refused = false;
+  std::map<std::uint64_t, Menu> menus;
+  std::uint64_t next_menu = 0x20000;
+  std::deque<std::string> menu_choices;
+  std::vector<MenuShown> menus_shown;
+
+  // Record.
+  std::vector<Json> transcript;
+  std::ofstream log;
+  bool log_closed = false;  // the exit line is written: nothing follows it
+  bool recording_calls = false;
+  std::vector<Call> calls;
+  std::vector<std::string> faults;
+};
+
+// The desktop the product's calls reach: the one a test created, else the process's default.
+std::shared_ptr<Core> current();
+// The calling thread's simulated id; also registers the thread for its clean-up at exit.
+win::DWORD this_thread_id();
+// Takes the calling thread's queue and hooks off core when the thread ends.
+void register_thread_with(const std::shared_ptr<Core>& core);
+// Runs the window messages and hook calls queued for the calling thread (a Tk thread).
+void dispatch_thread_messages();
+// Runs one hook call on the calling thread, which installed the hook, and reports its result.
+void run_hook_call(Core& core, const std::shared_ptr<HookCall>& call);
+void set_last_error(win::DWORD code);
+
+// Keys (keys.cpp, input.cpp).
+win::DWORD side_specific(win::DWORD vk);
+std::optional<int> vk_from_name(const std::string& name);
+std::string vk_name(int vk);
+win::DWORD scan_code(int vk, bool* extended);
+// The character a key types on the US layout with Shift up or down; 0 for none.
+char16_t typed_char(int vk, bool shift);
+short us_vk_scan(char16_t ch);
+
+// Notes that are not tied to the current desktop.
+std::string hwnd_text(win::HWND hwnd);
+
+}  // namespace sim::detail
