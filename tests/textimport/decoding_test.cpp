@@ -48,6 +48,7 @@ TEST(DecodeTextWithFallback, FallsThroughOnlyOnInvalidBytes) {
            {"utf16_lone_surrogate_is_latin1", std::string("\xFF\xFE\x00\xD8", 4),
             std::string("\u00ff\u00fe\0\u00d8", 7)},
            {"utf16_odd_length_is_latin1", "\xFF\xFE\x41", "\u00ff\u00feA"},
+           {"utf16_only_first_mark_dropped", std::string("\xFE\xFF\xFE\xFF\x00\x41", 6), "\uFEFFA"},
            {"ff_is_latin1", "\xFF", "\u00ff"},
            {"utf8_surrogate_rejected", "\xED\xA0\x80", "\u00ed\u00a0\u0080"},
            {"truncated_gb18030_falls_through", "\x81", "\u0081"},
