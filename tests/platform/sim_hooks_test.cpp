@@ -1,0 +1,209 @@
+// The simulated desktop's hook chains, checked against how Windows runs low-level hooks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hook_thread.h"
+#include "platform/sim/desktop.h"
+#include "platform/winapi.h"
+
+namespace {
+
+using testsupport::HookThread;
+
+win::INPUT key_input(win::WORD vk, win::DWORD flags, win::ULONG_PTR extra) {
+  win::INPUT input{};
+  input.type = win::INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.dwFlags = flags;
+  input.ki.dwExtraInfo = extra;
+  return input;
+}
+
+win::INPUT mouse_input(win::DWORD flags, win::ULONG_PTR extra) {
+  win::INPUT input{};
+  input.type = win::INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.dwExtraInfo = extra;
+  return input;
+}
+
+TEST(SimHooks, RunEachProcedureOnItsInstallingThread_MostRecentFirst) {
+  sim::Desktop desk;
+  std::vector<std::string> order;
+  HookThread first(win::WH_KEYBOARD_LL, nullptr, &order, "first");
+  HookThread second(win::WH_KEYBOARD_LL, nullptr, &order, "second");
+  desk.key_down('A');
+  desk.key_up('A');
+  ASSERT_TRUE(desk.settle());
+  EXPECT_EQ(order, (std::vector<std::string>{"second", "first", "second", "first"}));
+  for (const auto& seen : first.seen()) EXPECT_EQ(seen.thread, first.thread_id());
+  for (const auto& seen : second.seen()) EXPECT_EQ(seen.thread, second.thread_id());
+  EXPECT_NE(first.thread_id(), second.thread_id());
+}
+
+TEST(SimHooks, SwallowedEvent_ReachesNoEarlierHookNoKeyStateNoWindow) {
+  sim::Desktop desk;
+  const win::HWND target = desk.create_window("notes");
+  desk.activate(target);
+  std::vector<std::string> order;
+  HookThread earlier(win::WH_KEYBOARD_LL, nullptr, &order, "earlier");
+  HookThread swallower(
+      win::WH_KEYBOARD_LL,
+      [](win::WPARAM, win::LPARAM event) {
+        return reinterpret_cast<win::KBDLLHOOKSTRUCT*>(event)->vkCode == 'A';
+      },
+      &order, "swallower");
+  desk.key_down('A');
+  ASSERT_TRUE(desk.settle());
+  EXPECT_EQ(order, std::vector<std::string>{"swallower"});
+  EXPECT_FALSE(desk.key_is_down('A'));
+  EXPECT_EQ(win::GetAsyncKeyState('A'), 0);
+  desk.key_up('A');
+  desk.key_down('B');
+  ASSERT_TRUE(desk.settle());
+  EXPECT_LT(win::GetAsyncKeyState('B'), 0) << "a passed key is down";
+  EXPECT_EQ(desk.received_text(target), "b");
+  const auto inputs = desk.transcript("input");
+  ASSERT_EQ(inputs.size(), 3u);
+  EXPECT_TRUE(inputs[0]["swallowed"].get<bool>());
+  EXPECT_FALSE(inputs[2]["swallowed"].get<bool>());
+}
+
+TEST(SimHooks, FlagsAndExtraInfo_ArriveAsSent) {
+  struct Row {
+    const char* name;
+    bool keyboard;
+    std::function<void(sim::Desktop&)> send;
+    win::DWORD flags;  // the injected bit expected
+    win::ULONG_PTR extra;
+  };
+  const std::vector<Row> rows = {
+      {"physical key", true, [](sim::Desktop& d) { d.key_down('Q'); }, 0, 0},
+      {"own key", true,
+       [](sim::Desktop&) {
+         win::INPUT in = key_input('Q', 0, win::APP_INPUT_MARKER);
+         win::SendInput(1, &in, sizeof(win::INPUT));
+       },
+       win::LLKHF_INJECTED, win::APP_INPUT_MARKER},
+      {"foreign injected key", true,
+       [](sim::Desktop&) {
+         win::INPUT in = key_input('Q', win::KEYEVENTF_KEYUP, 7);
+         win::SendInput(1, &in, sizeof(win::INPUT));
+       },
+       win::LLKHF_INJECTED, 7},
+      {"physical button", false, [](sim::Desktop& d) { d.button_down(sim::Button::right); }, 0, 0},
+      {"own right click", false,
+       [](sim::Desktop&) {
+         win::INPUT in = mouse_input(win::MOUSEEVENTF_RIGHTDOWN, win::APP_INPUT_MARKER);
+         win::SendInput(1, &in, sizeof(win::INPUT));
+       },
+       win::LLMHF_INJECTED, win::APP_INPUT_MARKER},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::Desktop desk;
+    HookThread hook(row.keyboard ? win::WH_KEYBOARD_LL : win::WH_MOUSE_LL, nullptr);
+    row.send(desk);
+    ASSERT_TRUE(desk.settle());
+    const auto seen = hook.seen();
+    ASSERT_EQ(seen.size(), 1u);
+    if (row.keyboard) {
+      EXPECT_EQ(seen[0].key.vkCode, static_cast<win::DWORD>('Q'));
+      EXPECT_EQ(seen[0].key.flags & win::LLKHF_INJECTED, row.flags);
+      EXPECT_EQ(seen[0].key.dwExtraInfo, row.extra);
+    } else {
+      EXPECT_EQ(seen[0].message, win::WM_RBUTTONDOWN);
+      EXPECT_EQ(seen[0].mouse.flags & win::LLMHF_INJECTED, row.flags);
+      EXPECT_EQ(seen[0].mouse.dwExtraInfo, row.extra);
+    }
+  }
+}
+
+TEST(SimHooks, PhysicalKeys_CarryScanCodesAndTheKeyMessagesOfWindows) {
+  sim::Desktop desk;
+  HookThread hook(win::WH_KEYBOARD_LL, nullptr);
+  desk.press("alt+f4");
+  desk.press("ctrl+alt+1");
+  desk.key_down(win::VK_RCONTROL);
+  ASSERT_TRUE(desk.settle());
+  const auto seen = hook.seen();
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(seen[0].key.vkCode, static_cast<win::DWORD>(win::VK_LMENU));
+  EXPECT_EQ(seen[0].message, win::WM_SYSKEYDOWN);
+  EXPECT_EQ(seen[1].key.vkCode, 0x73u);  // F4 with Alt held
+  EXPECT_EQ(seen[1].message, win::WM_SYSKEYDOWN);
+  EXPECT_EQ(seen[1].key.scanCode, 0x3Eu);
+  EXPECT_EQ(seen[3].message, win::WM_SYSKEYUP);  // Alt released
+  EXPECT_EQ(seen[6].key.vkCode, static_cast<win::DWORD>('1'));
+  EXPECT_EQ(seen[6].message, win::WM_KEYDOWN) << "Ctrl+Alt gives plain key messages";
+  EXPECT_EQ(seen[6].key.scanCode, 0x02u);
+  EXPECT_EQ(seen[10].key.flags & win::LLKHF_EXTENDED, win::LLKHF_EXTENDED);
+  EXPECT_LT(win::GetAsyncKeyState(win::VK_CONTROL), 0) << "the side-independent code follows either key";
+}
+
+TEST(SimHooks, PartiallyAcceptedSendInput_IsReportedAndOnlyTheAcceptedEventsTravel) {
+  sim::Desktop desk;
+  const win::HWND target = desk.create_window("notes");
+  desk.activate(target);
+  HookThread hook(win::WH_KEYBOARD_LL, nullptr);
+  desk.limit_send_input(1);
+  std::vector<win::INPUT> inputs = {key_input('X', 0, 0), key_input('X', win::KEYEVENTF_KEYUP, 0),
+                                    key_input('Y', 0, 0), key_input('Y', win::KEYEVENTF_KEYUP, 0)};
+  EXPECT_EQ(win::SendInput(4, inputs.data(), sizeof(win::INPUT)), 1u);
+  ASSERT_TRUE(desk.settle());
+  EXPECT_EQ(hook.seen().size(), 1u);
+  EXPECT_EQ(desk.received_text(target), "x");
+  const auto sent = desk.transcript("sendinput");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["records"], 4);
+  EXPECT_EQ(sent[0]["accepted"], 1);
+  EXPECT_EQ(win::SendInput(1, inputs.data(), 24), 0u) << "a wrong record size is refused";
+}
+
+TEST(SimHooks, SendInputFromInsideAHook_IsQueuedBehindTheCurrentEvent) {
+  sim::Desktop desk;
+  std::vector<std::string> order;
+  HookThread hook(
+      win::WH_KEYBOARD_LL,
+      [](win::WPARAM, win::LPARAM event) {
+        if (reinterpret_cast<win::KBDLLHOOKSTRUCT*>(event)->vkCode != 'K') return false;
+        win::INPUT up = key_input(win::VK_CONTROL, win::KEYEVENTF_KEYUP, win::APP_INPUT_MARKER);
+        win::SendInput(1, &up, sizeof(win::INPUT));
+        return true;
+      },
+      &order, "hook");
+  desk.key_down(win::VK_CONTROL);
+  desk.key_down('K');
+  ASSERT_TRUE(desk.settle());
+  const auto seen = hook.seen();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].key.vkCode, static_cast<win::DWORD>(win::VK_LCONTROL));
+  EXPECT_EQ(seen[2].key.flags & win::LLKHF_INJECTED, win::LLKHF_INJECTED);
+  EXPECT_FALSE(desk.key_is_down(win::VK_CONTROL)) << "the tagged key-up released Ctrl";
+}
+
+TEST(SimHooks, EndedThread_LosesItsHooksAndQueue) {
+  sim::Desktop desk;
+  win::DWORD id = 0;
+  {
+    HookThread hook(win::WH_KEYBOARD_LL, nullptr);
+    id = hook.thread_id();
+    EXPECT_EQ(desk.hook_count(win::WH_KEYBOARD_LL), 1u);
+  }
+  EXPECT_EQ(desk.hook_count(win::WH_KEYBOARD_LL), 0u);
+  EXPECT_FALSE(win::PostThreadMessageW(id, win::WM_QUIT, 0, 0));
+  EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_THREAD_ID);
+}
+
+TEST(SimHooks, RefusedHook_GivesNullAndTheChosenError) {
+  sim::Desktop desk;
+  desk.refuse_hooks(win::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(win::SetWindowsHookExW(
+                win::WH_MOUSE_LL, [](int, win::WPARAM, win::LPARAM) -> win::LPARAM { return 0; }, nullptr, 0),
+            nullptr);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+}
+
+}  // namespace
