@@ -1,17 +1,24 @@
+// The program's entry: the process start, the module constants, then the main steps under the
+// start-up guard.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
-#include "tk/interp.h"
+#include "app/startup.h"
+#include "config/constants.h"
+#include "config/defaults.h"
 
-int main() {
+int main(int argc, char** argv) {
+  app::prepare_process();
   try {
-    tk::Interp interp;
-    interp.call({"wm", "title", ".", "Revivov"});
-    interp.call({"wm", "geometry", ".", "1480x840"});
-    interp.main_loop();
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "revivov: %s\n", e.what());
+    (void)config::install_paths();
+    (void)config::DEFAULT_CONFIG();
+  } catch (const std::exception& error) {
+    // No error box yet: the constants the box needs may be what failed.
+    std::fprintf(stderr, "Revivov: %s\n", error.what());
     return 1;
   }
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return app::run_with_startup_guard([&] { app::run_main(arguments); });
 }

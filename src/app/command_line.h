@@ -1,0 +1,18 @@
+// Joining an argument list into one Windows command line, the way the C runtime of the started
+// program splits it again.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app {
+
+// One argument in Windows quoting: enclosed in double quotes when empty or holding a space or
+// a tab; a double quote becomes \" with the backslashes before it doubled; the backslashes at
+// the end of a quoted argument are doubled; other backslashes stay.
+std::string quote_windows_argument(std::string_view argument);
+// The quoted arguments separated by single spaces.
+std::string join_windows_command_line(const std::vector<std::string>& arguments);
+
+}  // namespace app

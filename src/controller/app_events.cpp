@@ -1,0 +1,85 @@
+// The event pump: App events from the hook threads, the single-instance listener and the
+// notification-area icon, handled in posting order on the user-interface thread.
+#include <stdexcept>
+
+#include "config/value.h"
+#include "controller/radial_input_app.h"
+
+namespace {
+
+long long integer_argument(const AppEvent& event, std::size_t index) {
+  if (index >= event.args.size()) return 0;
+  if (auto value = config::read_integer(event.args[index])) return *value;
+  throw std::invalid_argument("overlay_key: argument " + std::to_string(index + 1) +
+                              " is not an integer: " + config::text_form(event.args[index]));
+}
+
+std::string text_argument(const AppEvent& event) {
+  return event.args.empty() ? std::string() : config::text_form(event.args[0]);
+}
+
+}  // namespace
+
+void RadialInputApp::schedule_event_pump() {
+  if (exiting) return;
+  if (!interp->root_exists()) {
+    event_pump_job.reset();
+    return;
+  }
+  event_pump_job = interp->after(EVENT_PUMP_MS, [this] { process_app_events(); });
+}
+
+void RadialInputApp::process_app_events() {
+  event_pump_job.reset();
+  try {
+    // "退出" runs inside this drain and destroys the root: nothing behind it may reach Tk.
+    while (!exiting) {
+      std::optional<AppEvent> event = app_events.try_pop();
+      if (!event) break;
+      handle_app_event(*event);
+    }
+  } catch (...) {
+    // A failing handler ends this run's drain; the events behind it wait for the next run.
+  }
+  if (!exiting) schedule_event_pump();
+}
+
+void RadialInputApp::handle_app_event(const AppEvent& event) {
+  const std::string& kind = event.kind;
+  if (kind == "status") {
+    set_status(text_argument(event));
+  } else if (kind == "hotkey") {
+    if (shortcut_recorder_callback) {
+      // complete_shortcut_recording(hotkey_var->get()) goes here (with shortcut recording).
+    } else {
+      // handle_hotkey_trigger() goes here (with trigger handling).
+    }
+  } else if (kind == "mouse") {
+    // handle_mouse_trigger(text_argument(event)) goes here (with trigger handling).
+  } else if (kind == "mouse_event") {
+    // handle_mouse_event(text_argument(event)) goes here (with trigger handling).
+  } else if (kind == "overlay_key") {
+    hand_over_overlay_key(event);
+  } else if (kind == "tray_menu") {
+    // overlay->pause_input_capture() before the menu, and overlay->resume_input_capture() after
+    // it, also when it fails, go here (with the overlay's interaction).
+    tray->show_menu();
+  } else if (kind == "tray_show_settings") {
+    show_settings();
+  }
+  // Any other kind is ignored.
+}
+
+void RadialInputApp::hand_over_overlay_key(const AppEvent& event) {
+  if (event.args.size() < 2)
+    throw std::invalid_argument("overlay_key needs the virtual key and the modifiers");
+  const std::array<long long, 4> signature{integer_argument(event, 0), integer_argument(event, 1),
+                                           event.args.size() > 2 ? integer_argument(event, 2) : 0,
+                                           event.args.size() > 3 ? integer_argument(event, 3) : 0};
+  const double now = monotonic_clock();
+  // A repeat is measured from the last key handed on, not from the last one dropped.
+  if (last_overlay_key_signature == signature && now - last_overlay_key_time < OVERLAY_KEY_REPEAT_S) return;
+  last_overlay_key_signature = signature;
+  last_overlay_key_time = now;
+  // overlay->handle_global_key(vk, modifiers, scan_code, flags) goes here (with the overlay's keys).
+}

@@ -1,0 +1,104 @@
+// The commands of the notification-area menu and the settings window, and the orderly end.
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "config/constants.h"
+#include "config/errors.h"
+#include "controller/radial_input_app.h"
+#include "platform/winapi.h"
+
+namespace {
+
+std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The shell's default action for a file or folder.
+void shell_open_default(const std::filesystem::path& target) {
+  const std::string text = utf8_path(target);
+  const std::u16string file = win::to_utf16(text);
+  const auto result = static_cast<std::int64_t>(win::handle_value(
+      win::ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL)));
+  if (result <= 32)
+    throw OsError("Windows 无法打开目标（错误 " + std::to_string(result) + "）：" + text, "ShellExecuteW",
+                  static_cast<std::uint32_t>(result));
+}
+
+void cancel_job(std::optional<tk::Job>& job) {
+  if (!job) return;
+  try {
+    job->cancel();
+  } catch (...) {
+  }
+  job.reset();
+}
+
+}  // namespace
+
+void RadialInputApp::show_settings() {
+  interp->call({"wm", "deiconify", root});
+  interp->try_call({"wm", "state", root, "normal"});
+  interp->call({"raise", root});
+  interp->call({"focus", "-force", root});
+  set_status("设置窗口已打开");
+}
+
+void RadialInputApp::hide_to_tray() {
+  // overlay->hide() goes here (with the overlay's interaction).
+  interp->call({"wm", "withdraw", root});
+  set_status("已在后台运行");
+}
+
+void RadialInputApp::open_readme() {
+  try {
+    std::error_code missing;
+    const bool has_readme = std::filesystem::exists(config::README_FILE(), missing);
+    shell_open_default(has_readme ? config::README_FILE() : config::APP_DIR());
+    set_status(has_readme ? "已打开使用说明" : "使用说明不存在，已打开安装目录");
+  } catch (const std::exception& error) {
+    set_status(std::string("打开使用说明失败：") + error.what());
+  }
+}
+
+void RadialInputApp::open_app_dir() {
+  try {
+    shell_open_default(config::APP_DIR());
+    set_status("已打开安装目录");
+  } catch (const std::exception& error) {
+    set_status(std::string("打开安装目录失败：") + error.what());
+  }
+}
+
+void RadialInputApp::show_about() {
+  const std::string name(config::APP_DISPLAY_NAME);
+  const std::string text = name + " " + std::string(config::APP_VERSION) + "\n\n安装目录：" +
+                           utf8_path(config::APP_DIR()) + "\n配置文件：" + utf8_path(config::CONFIG_FILE()) +
+                           "\n\n关闭设置窗口会隐藏到托盘；退出请使用托盘右键菜单。";
+  dialogs->message("关于 " + name, text, "info", root);
+}
+
+void RadialInputApp::exit_app() {
+  if (exiting) return;
+  exiting = true;
+  close();
+}
+
+void RadialInputApp::close() {
+  // cancel_shortcut_recording() goes here (with shortcut recording).
+  cancel_job(right_hold_job);  // cancel_right_hold_job() takes this over with trigger handling
+  right_hold_pending = false;
+  right_hold_active = false;
+  cancel_job(event_pump_job);
+  cancel_job(clipboard_restore_job);
+  cancel_job(preview_redraw_job);
+  // The hotkey, mouse and overlay-keyboard listeners stop here, in this order.
+  // overlay->hide() goes here (with the overlay's interaction).
+  if (tray) tray->remove();
+  if (single_instance) {
+    single_instance->close();
+    single_instance.reset();
+  }
+  interp->try_call({"destroy", root});
+}

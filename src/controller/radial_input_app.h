@@ -1,0 +1,199 @@
+// The application object: one per process, built and used on the user-interface thread. It owns
+// the Tk root window (the settings window), the configuration, the application state, the
+// settings form's Tk variables, the App event queue and the long-lived services. Its members
+// are defined across src/controller/app_*.cpp (and, for the settings window, src/settings/) by
+// subsystem; this header declares the whole class.
+//
+// Threads: "UI" is the user-interface thread, which runs the Tk main loop and every handler;
+// "hook" are the hotkey, mouse and overlay-keyboard hook threads and the single-instance
+// listener, which only post App events and read the atomic members marked for them.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/single_instance.h"
+#include "config/value.h"
+#include "controller/app_event_queue.h"
+#include "overlay/radial_overlay.h"
+#include "platform/tray_icon.h"
+#include "tk/dialogs.h"
+#include "tk/interp.h"
+
+// The ground colour of the settings window (the settings theme names its siblings).
+inline constexpr const char* UI_BG = "#f6f6f7";
+
+// Timing of the event pump.
+inline constexpr int EVENT_PUMP_MS = 30;
+inline constexpr double OVERLAY_KEY_REPEAT_S = 0.05;
+
+class RadialInputApp {
+ public:
+  // single_instance: the guard main acquired, or none (then no single-instance listener runs).
+  explicit RadialInputApp(std::unique_ptr<SingleInstanceGuard> single_instance = nullptr);
+  RadialInputApp(const RadialInputApp&) = delete;
+  RadialInputApp& operator=(const RadialInputApp&) = delete;
+  // Shuts down as exit_app does when the run did not end through it.
+  ~RadialInputApp();
+
+  // Runs the Tk main loop until close has destroyed the root window.
+  void run();
+
+  // --- Seams (UI): the monotonic clock in seconds; the dialogs, scripted in tests ---
+  std::function<double()> monotonic_clock;
+
+  // --- Toolkit and configuration (UI) ---
+  std::unique_ptr<tk::Interp> interp;  // the one interpreter; its "." is the root window
+  const std::string root = ".";        // the settings window
+  std::unique_ptr<tk::Dialogs> dialogs;
+  tk::Command close_request_command;  // the window manager's close button
+  std::unique_ptr<SingleInstanceGuard> single_instance;
+  Json config;
+
+  // --- Ring editor state (UI) ---
+  int selected_ring_index = 0;
+  int editor_ring_index = 0;
+  bool loading_ring = false;
+  bool ring_list_refreshing = false;
+  bool ring_switching = false;
+
+  // --- Shutdown flag (written on UI, read by hook) ---
+  std::atomic<bool> exiting{false};
+
+  // --- Settings window shell (UI); widgets are Tk paths, none until build_ui makes them ---
+  std::unique_ptr<tk::Var> status_var;
+  std::optional<std::string> scroll_canvas;
+  std::optional<std::string> preview_canvas;
+  std::unique_ptr<tk::Var> preview_title_var;
+  std::optional<tk::Job> preview_redraw_job;
+  std::optional<std::string> icon_image;
+  std::optional<std::string> icon_image_source;
+  std::map<std::string, std::string> pages;
+  std::map<std::string, std::string> nav_buttons;
+  std::string active_page = "launch";
+  // scroll_content and page_title_var: added with the settings window layout.
+
+  // --- Fixed placement (UI) ---
+  std::vector<std::string> fixed_position_widgets;
+  std::optional<std::string> capture_position_button;
+  bool fixed_placement_change_guard = false;
+  std::string fixed_placement_previous_mode = "cursor";
+  std::pair<int, int> fixed_placement_original{960, 540};
+
+  // --- Settings form variables, seeded from config (UI) ---
+  std::unique_ptr<tk::Var> hotkey_var;
+  std::unique_ptr<tk::Var> hide_after_select_var;
+  std::unique_ptr<tk::Var> hover_auto_var;
+  std::unique_ptr<tk::Var> hover_delay_var;
+  std::unique_ptr<tk::Var> insert_suffix_var;
+  std::unique_ptr<tk::Var> run_as_admin_var;
+  std::unique_ptr<tk::Var> presentation_mode_var;
+  std::unique_ptr<tk::Var> square_items_per_row_var;
+  std::unique_ptr<tk::Var> selection_mode_var;
+  std::unique_ptr<tk::Var> placement_mode_var;
+  std::string last_placement_mode;
+  std::unique_ptr<tk::Var> fixed_x_var;
+  std::unique_ptr<tk::Var> fixed_y_var;
+  std::unique_ptr<tk::Var> center_trigger_var;
+  std::unique_ptr<tk::Var> center_action_type_var;
+  std::unique_ptr<tk::Var> center_action_value_var;
+  std::unique_ptr<tk::Var> center_square_shortcut_var;
+  std::unique_ptr<tk::Var> center_square_shortcut_auto_var;
+
+  // --- Settings pages' widgets (UI) ---
+  std::optional<std::string> center_square_shortcut_entry;
+  std::optional<std::string> center_segments_text;
+  std::unique_ptr<tk::Var> ring_name_var;
+  std::unique_ptr<tk::Var> ring_shortcut_var;
+  std::optional<std::string> item_table_canvas;
+  std::optional<std::string> item_table_xscrollbar;
+  std::optional<std::string> item_table_window;
+  std::optional<std::string> item_rows_frame;
+  // item_rows (one record per item-table row) and ring_list: added with the words page.
+  std::map<std::string, std::unique_ptr<tk::Var>> appearance_vars;
+  std::map<std::string, std::unique_ptr<tk::Var>> appearance_scale_vars;
+  std::optional<std::string> action_collection_tree;
+
+  // --- Shortcut recording (UI) ---
+  std::function<void(const std::string&)> shortcut_recorder_callback;
+  bool shortcut_recorder_allow_mouse = false;
+
+  // --- Right-button hold (flags written on UI, read by hook) ---
+  std::atomic<bool> right_hold_pending{false};
+  std::atomic<bool> right_hold_active{false};
+  std::pair<int, int> right_hold_origin{0, 0};
+  std::optional<tk::Job> right_hold_job;
+
+  // --- Shortcut recording window (UI) ---
+  std::optional<std::string> shortcut_recorder_dialog;
+  std::unique_ptr<tk::Var> shortcut_recorder_value_var;
+  std::optional<tk::Job> shortcut_recorder_mouse_job;
+  double shortcut_recorder_started = 0.0;
+  std::optional<std::string> shortcut_recorder_previous_grab;
+  std::optional<std::string> hotkey_record_button;
+  std::optional<std::string> center_square_record_button;
+  std::optional<std::string> center_trigger_record_button;
+  std::optional<std::string> center_action_record_button;
+  std::optional<std::string> ring_shortcut_record_button;
+
+  // --- Trigger handling (UI) ---
+  double ignore_hotkey_until = 0.0;
+
+  // --- Event queue (any thread posts) and pump (UI) ---
+  AppEventQueue app_events;
+  std::optional<tk::Job> event_pump_job;
+  std::optional<tk::Job> clipboard_restore_job;
+  std::optional<std::array<long long, 4>> last_overlay_key_signature;
+  double last_overlay_key_time = 0.0;
+
+  // --- Services (UI), made by the constructor ---
+  std::unique_ptr<RadialOverlay> overlay;
+  // hotkey_listener, mouse_listener, overlay_keyboard_listener: added with the hook listeners.
+  std::unique_ptr<TrayIcon> tray;
+
+  // --- State and status (UI) ---
+  void set_status(const std::string& text);
+
+  // --- Event pump ---
+  // Any thread: puts the event at the tail of app_events.
+  template <typename... Args>
+  void post_app_event(std::string kind, Args&&... args) {
+    app_events.push(AppEvent{std::move(kind), {Json(std::forward<Args>(args))...}});
+  }
+  // UI: arms the next run EVENT_PUMP_MS from now, unless exiting.
+  void schedule_event_pump();
+  // UI: one run: drains the queue, then re-arms unless exiting.
+  void process_app_events();
+  // UI: hands one event to its handler; throws what the handler threw.
+  void handle_app_event(const AppEvent& event);
+
+  // --- Notification-area commands and shutdown (UI) ---
+  void show_settings();
+  void hide_to_tray();
+  void open_readme();
+  void open_app_dir();
+  void show_about();
+  void exit_app();
+  void close();
+  // test_overlay: added with the settings binding (it collects the form first).
+
+  // --- Settings window (UI) ---
+  void build_ui();
+
+  // --- Start of services and hook-thread callbacks: added with the hook listeners ---
+  // --- Trigger handling and right-hold selection: added with trigger handling ---
+  // --- Item actions and text insertion: added with the actions ---
+  // --- Settings pages, preview, binding, ring editor: added with the settings window ---
+
+ private:
+  void seed_settings_variables();
+  void start_services();
+  void hand_over_overlay_key(const AppEvent& event);
+};
