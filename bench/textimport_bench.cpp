@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "textimport/csv_extract.h"
 #include "textimport/decoding.h"
@@ -32,14 +33,21 @@ std::string random_word(std::mt19937& rng) {
   return word;
 }
 
-std::filesystem::path write_input(const std::string& name, const std::string& bytes) {
-  auto path = std::filesystem::temp_directory_path() / name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+// An input file in the temporary folder, removed when the program ends.
+struct InputFile {
+  InputFile(const std::string& name, const std::string& bytes)
+      : path(std::filesystem::temp_directory_path() / name) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~InputFile() {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  std::filesystem::path path;
+};
 
 const std::filesystem::path& word_list() {
-  static const std::filesystem::path path = [] {
+  static const InputFile file("revivov_bench_words.txt", [] {
     std::mt19937 rng(7);
     std::string text;
     const char* separators[] = {"\r\n", "\n", "，", " ", "\t"};
@@ -47,13 +55,13 @@ const std::filesystem::path& word_list() {
       text += random_word(rng);
       text += separators[rng() % 5];
     }
-    return write_input("revivov_bench_words.txt", text);
-  }();
-  return path;
+    return text;
+  }());
+  return file.path;
 }
 
 const std::filesystem::path& csv_file() {
-  static const std::filesystem::path path = [] {
+  static const InputFile file("revivov_bench_table.csv", [] {
     std::mt19937 rng(11);
     std::string text = "id,name,note,tags,price,city\n";
     for (size_t row = 0; text.size() < kTargetBytes; ++row) {
@@ -62,9 +70,9 @@ const std::filesystem::path& csv_file() {
               random_word(rng) + ',' + std::to_string(rng() % 100000) + '.' + std::to_string(rng() % 100) +
               ',' + random_word(rng) + '\n';
     }
-    return write_input("revivov_bench_table.csv", text);
-  }();
-  return path;
+    return text;
+  }());
+  return file.path;
 }
 
 void BM_ReadAndSplitWordList(benchmark::State& state) {
