@@ -11,10 +11,32 @@ using overlay::draw_support::list_of;
 using overlay::draw_support::same_index;
 using overlay::draw_support::text_of;
 
+namespace {
+
+constexpr const char* kPreviousPicture = "revivov_previous";
+
+// The previous picture goes only once the new one stands (or the repaint failed): Tk frees a colour
+// with its last item and would ask the X server for every colour again at each repaint.
+class PreviousPicture {
+ public:
+  PreviousPicture(tk::Interp& interp, std::string canvas) : interp_(interp), canvas_(std::move(canvas)) {
+    interp_.call({canvas_, "addtag", kPreviousPicture, "all"});
+  }
+  PreviousPicture(const PreviousPicture&) = delete;
+  PreviousPicture& operator=(const PreviousPicture&) = delete;
+  ~PreviousPicture() { interp_.try_call({canvas_, "delete", kPreviousPicture}); }
+
+ private:
+  tk::Interp& interp_;
+  std::string canvas_;
+};
+
+}  // namespace
+
 void RadialOverlay::draw() {
   if (!canvas) return;
   const std::string c = *canvas;
-  interp.call({c, "delete", "all"});
+  const PreviousPicture previous(interp, c);
   pointer_line_id.reset();
 
   const Json* rings = list_of(config(), "rings");

@@ -8,7 +8,9 @@ RadialOverlay::RadialOverlay(tk::Interp& interp_in, const Json& config)
     : interp(interp_in),
       font_family(tk::choose_ui_font_family(interp_in)),
       fonts(interp_in),
-      text_metrics(overlay::tk_text_metrics(fonts, font_family)),
+      font_hold(interp_in),
+      text_metrics(overlay::tk_text_metrics(
+          fonts, [this](const overlay::OverlayFont& f) { return font(f.size, f.bold); })),
       config_(config) {}
 
 const std::string& RadialOverlay::font(int size, bool bold) {

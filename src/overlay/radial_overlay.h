@@ -11,6 +11,7 @@
 #include "config/value.h"
 #include "overlay/geometry.h"
 #include "overlay/text_fit.h"
+#include "tk/font_hold.h"
 #include "tk/fonts.h"
 #include "tk/interp.h"
 
@@ -89,6 +90,7 @@ class RadialOverlay {
   // The UI font family, chosen once; every overlay text uses it.
   std::string font_family;
   tk::FontCache fonts;
+  tk::FontHold font_hold;  // after fonts: released before the names are deleted
   // The text-measuring seam of all fitting; tests replace it with fixed-width metrics.
   overlay::TextMetrics text_metrics;
   // Path of the canvas that fills the overlay window; none until the window is created.

@@ -43,23 +43,22 @@ constexpr size_t kWidthCacheLimit = 50000;
 
 }  // namespace
 
-TextMetrics tk_text_metrics(tk::FontCache& fonts, std::string family) {
+TextMetrics tk_text_metrics(tk::FontCache& fonts, std::function<std::string(const OverlayFont&)> font_name) {
   auto widths = std::make_shared<std::unordered_map<std::string, int>>();
-  auto shared_family = std::make_shared<const std::string>(std::move(family));
+  auto name_of = std::make_shared<std::function<std::string(const OverlayFont&)>>(std::move(font_name));
   TextMetrics metrics;
-  metrics.width = [&fonts, widths, shared_family](const OverlayFont& font, std::string_view text) {
+  metrics.width = [&fonts, widths, name_of](const OverlayFont& font, std::string_view text) {
     std::string key = std::to_string(font.size) + (font.bold ? "b" : "n") + ':';
     key.append(text);
     auto it = widths->find(key);
     if (it != widths->end()) return it->second;
-    const std::string& name = fonts.font(*shared_family, font.size, font.bold);
-    int width = fonts.measure(name, std::string(text));
+    int width = fonts.measure((*name_of)(font), std::string(text));
     if (widths->size() >= kWidthCacheLimit) widths->clear();
     widths->emplace(std::move(key), width);
     return width;
   };
-  metrics.linespace = [&fonts, shared_family](const OverlayFont& font) {
-    return fonts.linespace(fonts.font(*shared_family, font.size, font.bold));
+  metrics.linespace = [&fonts, name_of](const OverlayFont& font) {
+    return fonts.linespace((*name_of)(font));
   };
   return metrics;
 }

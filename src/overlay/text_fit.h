@@ -29,9 +29,9 @@ struct TextMetrics {
   std::function<int(const OverlayFont&)> linespace;
 };
 
-// Tk's measuring through named fonts of `family`, cached by size and weight. Widths are remembered
-// per font and text, since the fitting loops measure the same characters at many sizes.
-TextMetrics tk_text_metrics(tk::FontCache& fonts, std::string family);
+// Tk's measuring through the named font that `font_name` gives for each overlay font. Widths are
+// remembered per font and text, since the fitting loops measure the same characters at many sizes.
+TextMetrics tk_text_metrics(tk::FontCache& fonts, std::function<std::string(const OverlayFont&)> font_name);
 
 // The overlay's own ellipsis, three full stops; the settings preview uses the single character.
 inline constexpr std::string_view kEllipsis = "...";

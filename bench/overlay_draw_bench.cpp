@@ -1,0 +1,116 @@
+// Full overlay repaints on a real canvas with Tk's own font measuring. Needs an X display
+// (run it under Xvfb). "render" variants also let the canvas paint the new items.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "config/defaults.h"
+#include "overlay/radial_overlay.h"
+
+namespace {
+
+struct Scene {
+  tk::Interp interp;
+  Json config = config::builtin_default_config();
+  std::unique_ptr<RadialOverlay> overlay;
+
+  Scene() {
+    interp.call({"wm", "geometry", ".", "1920x1080+0+0"});
+    interp.call({"canvas", ".c", "-width", 1920, "-height", 1080, "-background", overlay::TRANSPARENT,
+                 "-highlightthickness", 0});
+    interp.call({"pack", ".c"});
+    interp.update();
+    fresh_overlay();
+  }
+  void fresh_overlay() {
+    overlay.reset();
+    overlay = std::make_unique<RadialOverlay>(interp, config);
+    overlay->canvas = ".c";
+    overlay->screen.set({0, 0, 1920, 1080});
+    overlay->center = {960, 540};
+    overlay->mouse = {1100, 420};
+  }
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+Json rings_of(int rings, int items) {
+  Json list = Json::array();
+  for (int r = 0; r < rings; ++r) {
+    Json ring_items = Json::array();
+    for (int i = 0; i < items; ++i) ring_items.push_back("词条" + std::to_string(r * items + i));
+    list.push_back(Json{
+        {"name", "环" + std::to_string(r + 1)}, {"shortcut", std::to_string(r + 1)}, {"items", ring_items}});
+  }
+  return list;
+}
+
+void use(const Json& rings, const char* mode) {
+  Scene& s = scene();
+  s.config = config::builtin_default_config();
+  s.config["rings"] = rings;
+  s.config["presentation_mode"] = mode;
+  s.fresh_overlay();
+  s.overlay->draw();  // the first paint fills the font and width caches
+}
+
+void repaint(benchmark::State& state, bool render) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    s.overlay->draw();
+    if (render) s.interp.update_idletasks();
+  }
+  state.counters["items"] = static_cast<double>(s.interp.call({".c", "find", "all"}).elements().size());
+}
+
+void BM_DrawDefault(benchmark::State& state) {
+  use(config::builtin_default_config()["rings"], "radial");
+  repaint(state, state.range(0) != 0);
+}
+BENCHMARK(BM_DrawDefault)->ArgName("render")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Draw8Rings40Items(benchmark::State& state) {
+  use(rings_of(8, 40), "radial");
+  repaint(state, state.range(0) != 0);
+}
+BENCHMARK(BM_Draw8Rings40Items)->ArgName("render")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DrawSquare200Items(benchmark::State& state) {
+  use(rings_of(1, 200), "square");
+  scene().overlay->square_stage = "items";
+  repaint(state, state.range(0) != 0);
+}
+BENCHMARK(BM_DrawSquare200Items)->ArgName("render")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The pointer moves to the next segment of the default rings: one full repaint per move.
+void BM_HoverRepaintDefault(benchmark::State& state) {
+  use(config::builtin_default_config()["rings"], "radial");
+  Scene& s = scene();
+  int segment = 0;
+  for (auto _ : state) {
+    s.overlay->hover_ring = 0;
+    s.overlay->hover_segment = segment;
+    segment = (segment + 1) % 6;
+    s.overlay->draw();
+    s.interp.update_idletasks();
+  }
+}
+BENCHMARK(BM_HoverRepaintDefault)->Unit(benchmark::kMillisecond);
+
+// The first paint after start, with empty font and width caches.
+void BM_FirstDraw8Rings40Items(benchmark::State& state) {
+  use(rings_of(8, 40), "radial");
+  Scene& s = scene();
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.fresh_overlay();
+    state.ResumeTiming();
+    s.overlay->draw();
+  }
+}
+BENCHMARK(BM_FirstDraw8Rings40Items)->Unit(benchmark::kMillisecond);
+
+}  // namespace
