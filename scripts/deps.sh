@@ -9,6 +9,7 @@ PACKAGES=(
   tcl8.6-dev tk8.6-dev nlohmann-json3-dev libicu-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-noto-cjk
+  g++-mingw-w64-x86-64-posix
 )
 # The Windows build: scripts/windows-deps.sh, scripts/windows-package.sh.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev tcl8.6 zip)

@@ -15,6 +15,15 @@ cmake --build "$build"
 echo "== format check"
 bash scripts/format.sh --check
 
+echo "== Windows cross-compile of src/platform with the Win32 backend"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1; then
+  cmake -S cmake/platform-check -B "$build/windows-platform" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
+  cmake --build "$build/windows-platform"
+else
+  echo "SKIPPED: x86_64-w64-mingw32-g++-posix is missing (apt-get install g++-mingw-w64-x86-64-posix)"
+fi
+
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
 start_private_xvfb
