@@ -1,5 +1,6 @@
 // The overlay's construction and its presentation queries.
 #include <algorithm>
+#include <cmath>
 
 #include "config/defaults.h"
 #include "overlay/radial_overlay.h"
@@ -31,10 +32,8 @@ int RadialOverlay::square_items_per_row() const {
   const Json* value = config::find_member(config(), "square_items_per_row");
   if (value == nullptr) return 5;
   std::optional<double> number = config::read_number(*value);
-  if (!number) return 5;
-  std::optional<std::int64_t> whole = config::truncate_to_integer(*number);
-  if (!whole) return 5;
-  return static_cast<int>(std::clamp<std::int64_t>(*whole, 1, 9));
+  if (!number || !std::isfinite(*number)) return 5;
+  return static_cast<int>(std::clamp(std::trunc(*number), 1.0, 9.0));
 }
 
 namespace {

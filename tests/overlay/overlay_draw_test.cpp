@@ -181,6 +181,23 @@ TEST_F(RadialDraw, ItemTextsReachTheCanvasAsDataNeverAsScript) {
   EXPECT_EQ(interp().eval_constant("set ::ran").str(), "0");
 }
 
+TEST_F(RadialDraw, TkMetricsDrawEveryTextInTheChineseUiFamily) {
+  const std::vector<std::string> families = {"Microsoft YaHei UI", "Noto Sans CJK SC", "Noto Sans SC",
+                                             "Source Han Sans SC"};
+  EXPECT_NE(std::find(families.begin(), families.end(), overlay->font_family), families.end())
+      << overlay->font_family;
+  overlay->text_metrics = overlay::tk_text_metrics(
+      overlay->fonts, [this](const overlay::OverlayFont& f) { return overlay->font(f.size, f.bold); });
+  EXPECT_GT(overlay->text_metrics.width({12, true}, "词条"), overlay->text_metrics.width({12, true}, "词"));
+  overlay->draw();
+  overlay->draw();
+  std::vector<DrawnItem> text = drawn("text");
+  ASSERT_GT(text.size(), 40u);
+  for (const DrawnItem& t : text) {
+    EXPECT_EQ(interp().call({"font", "actual", cget(t.id, "-font"), "-family"}).str(), overlay->font_family);
+  }
+}
+
 TEST_F(RadialDraw, DividersFollowTheSegmentBordersAndSkipNonPositiveCounts) {
   overlay->draw_dividers(200, 200, 68, 126, 4, "#777a82");
   std::vector<DrawnItem> lines = drawn("line");

@@ -26,6 +26,7 @@ TEST_F(OverlayState, ItemsPerRowReadsANumberCutAndClampedElseFive) {
       {"null", nullptr, 5},
       {"list", Json::array({3}), 5},
       {"infinite", "inf", 5},
+      {"huge", 1e300, 9},
   };
   for (const Row& r : rows) {
     config.erase("square_items_per_row");
