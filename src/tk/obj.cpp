@@ -2,6 +2,8 @@
 
 #include <tcl.h>
 
+#include "config/text.h"
+
 #include <mutex>
 #include <utility>
 
@@ -17,24 +19,6 @@ namespace {
 Tcl_Encoding utf8_encoding() {
   static Tcl_Encoding encoding = (ensure_tcl_started(), Tcl_GetEncoding(nullptr, "utf-8"));
   return encoding;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Reads a 3-byte surrogate encoding (ED A0..BF xx) at i, or returns 0.
@@ -62,12 +46,12 @@ std::string repair_surrogates(std::string text) {
     if (hi < 0xDC00) {
       char32_t lo = surrogate_at(text, i + 3);
       if (lo >= 0xDC00) {
-        append_utf8(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
+        text::append_utf8(out, 0x10000 + ((hi - 0xD800) << 10) + (lo - 0xDC00));
         i += 6;
         continue;
       }
     }
-    append_utf8(out, 0xFFFD);
+    text::append_utf8(out, 0xFFFD);
     i += 3;
   }
   return out;
