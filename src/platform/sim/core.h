@@ -189,6 +189,7 @@ struct Core : std::enable_shared_from_this<Core> {
   win::DWORD next_simulated_thread = 0x40000000;
   win::HWND foreground = nullptr;
   bool foreground_refused = false;
+  bool foreground_granted = false;  // a click on a tray icon lets its owner take the foreground once
   win::HWND console = nullptr;
   std::map<std::u16string, win::UINT> registered_messages;
 

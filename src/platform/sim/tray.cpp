@@ -210,6 +210,7 @@ void Desktop::tray_click(TrayClick click) {
       events = {win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, win::WM_LBUTTONDBLCLK, win::WM_LBUTTONUP};
       break;
   }
+  core_->foreground_granted = true;  // the shell lets the notified program come to the front
   const win::POINT at = core_->cursor;
   for (win::UINT event : events) {
     // Version 4 puts the icon id in the high word and the anchor point in wParam.

@@ -279,13 +279,15 @@ BOOL SetForegroundWindow(HWND hwnd) {
   if (window == nullptr) {
     set_last_error(ERROR_INVALID_WINDOW_HANDLE);
   } else if (!core->foreground_refused) {
-    // The foreground lock: only the foreground's own thread, a thread attached to it, or this
-    // process while one of its windows is in front may move the foreground elsewhere.
+    // The foreground lock: only the foreground's own thread, a thread attached to it, this
+    // process while one of its windows is in front, or a program the shell has just notified
+    // of a click on its icon may move the foreground elsewhere.
     const DWORD me = this_thread_id();
     Window* front = core->find_window(core->foreground, false);
-    const bool allowed =
-        front == nullptr || front->program || front->thread == me || core->attached(me, front->thread);
+    const bool allowed = front == nullptr || front->program || front->thread == me ||
+                         core->attached(me, front->thread) || core->foreground_granted;
     if (allowed) {
+      core->foreground_granted = false;
       core->set_foreground_locked(core->top_level(hwnd));
       result = 1;
     }
