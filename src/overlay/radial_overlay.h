@@ -11,6 +11,7 @@
 #include "config/value.h"
 #include "overlay/geometry.h"
 #include "overlay/text_fit.h"
+#include "platform/geometry.h"
 #include "tk/font_hold.h"
 #include "tk/fonts.h"
 #include "tk/interp.h"
@@ -20,19 +21,8 @@ namespace overlay {
 // The overlay window's colour key: pixels painted in it show the desktop behind.
 inline constexpr const char* TRANSPARENT = "#ff00ff";
 
-struct ScreenRect {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const ScreenRect&) const = default;
-};
-
-struct ScreenPoint {
-  int x = 0;
-  int y = 0;
-  bool operator==(const ScreenPoint&) const = default;
-};
+using platform::ScreenPoint;
+using platform::ScreenRect;
 
 // A tab or cell of the square panel as drawn, in canvas coordinates.
 struct HitRect {
