@@ -5,52 +5,35 @@
 
 #include "platform/winapi.h"
 
-#define REVIVOV_CONSTANTS(X)                                                                                           \
-  X(WM_NULL)                                                                                                           \
-  X(WM_QUIT) X(WM_CONTEXTMENU) X(WM_KEYDOWN) X(WM_KEYUP) X(WM_CHAR) X(WM_SYSKEYDOWN) X(WM_SYSKEYUP) X(                 \
-      WM_MOUSEMOVE) X(WM_LBUTTONDOWN) X(WM_LBUTTONUP) X(WM_LBUTTONDBLCLK) X(WM_RBUTTONDOWN) X(WM_RBUTTONUP)            \
-      X(WM_MBUTTONDOWN) X(WM_MBUTTONUP) X(WM_MOUSEWHEEL) X(WM_XBUTTONDOWN) X(WM_XBUTTONUP) X(                          \
-          WM_MOUSEHWHEEL) X(WM_USER) X(WH_KEYBOARD_LL) X(WH_MOUSE_LL) X(HC_ACTION) X(LLKHF_EXTENDED)                   \
-          X(LLKHF_INJECTED) X(LLKHF_ALTDOWN) X(LLKHF_UP) X(LLMHF_INJECTED) X(XBUTTON1) X(XBUTTON2) X(                  \
-              WHEEL_DELTA) X(INPUT_MOUSE) X(INPUT_KEYBOARD) X(INPUT_HARDWARE) X(KEYEVENTF_EXTENDEDKEY)                 \
-              X(KEYEVENTF_KEYUP) X(KEYEVENTF_UNICODE) X(KEYEVENTF_SCANCODE) X(MOUSEEVENTF_MOVE) X(                     \
-                  MOUSEEVENTF_LEFTDOWN) X(MOUSEEVENTF_LEFTUP) X(MOUSEEVENTF_RIGHTDOWN)                                 \
-                  X(MOUSEEVENTF_RIGHTUP) X(MOUSEEVENTF_MIDDLEDOWN) X(MOUSEEVENTF_MIDDLEUP) X(                          \
-                      MOUSEEVENTF_XDOWN) X(MOUSEEVENTF_XUP) X(MOUSEEVENTF_WHEEL) X(MOUSEEVENTF_HWHEEL)                 \
-                      X(MOUSEEVENTF_ABSOLUTE) X(VK_LBUTTON) X(VK_RBUTTON) X(VK_MBUTTON) X(VK_XBUTTON1) X(              \
-                          VK_XBUTTON2) X(VK_BACK) X(VK_TAB) X(VK_RETURN) X(VK_SHIFT) X(VK_CONTROL)                     \
-                          X(VK_MENU) X(VK_ESCAPE) X(VK_SPACE) X(VK_LWIN) X(VK_RWIN) X(VK_F10) X(                       \
-                              VK_LSHIFT) X(VK_RSHIFT) X(VK_LCONTROL) X(VK_RCONTROL) X(VK_LMENU) X(VK_RMENU)            \
-                              X(VK_PACKET) X(MOD_ALT) X(MOD_CONTROL) X(MOD_SHIFT) X(MOD_WIN) X(NIM_ADD) X(             \
-                                  NIM_MODIFY) X(NIM_DELETE) X(NIM_SETVERSION)                                          \
-                                  X(NIF_MESSAGE) X(NIF_ICON) X(NIF_TIP) X(NOTIFYICON_VERSION_4) X(                     \
-                                      IMAGE_ICON) X(LR_LOADFROMFILE) X(GWLP_WNDPROC)                                   \
-                                      X(GWL_EXSTYLE) X(WS_EX_TOOLWINDOW) X(WS_EX_NOACTIVATE) X(                        \
-                                          MF_STRING) X(MF_SEPARATOR) X(TPM_RIGHTBUTTON) X(TPM_RETURNCMD)               \
-                                          X(SW_HIDE) X(                                                                \
-                                              SW_SHOWNORMAL) X(SW_SHOWMINIMIZED) X(SW_SHOW) X(SW_MINIMIZE)             \
-                                              X(SW_RESTORE) X(SM_CXSCREEN) X(                                          \
-                                                  SM_CYSCREEN) X(SM_XVIRTUALSCREEN) X(SM_YVIRTUALSCREEN)               \
-                                                  X(SM_CXVIRTUALSCREEN) X(SM_CYVIRTUALSCREEN) X(                       \
-                                                      MONITOR_DEFAULTTONULL) X(MONITOR_DEFAULTTOPRIMARY)               \
-                                                      X(                                                               \
-                                                          MONITOR_DEFAULTTONEAREST) X(MONITORINFOF_PRIMARY)            \
-                                                          X(PM_NOREMOVE) X(                                            \
-                                                              PM_REMOVE) X(WAIT_OBJECT_0)                              \
-                                                              X(WAIT_ABANDONED) X(WAIT_TIMEOUT) X(                     \
-                                                                  WAIT_FAILED) X(INFINITE) X(ERROR_SUCCESS)            \
-                                                                  X(ERROR_FILE_NOT_FOUND) X(                           \
-                                                                      ERROR_ACCESS_DENIED) X(ERROR_INVALID_HANDLE)     \
-                                                                      X(ERROR_INVALID_PARAMETER) X(                    \
-                                                                          ERROR_INSUFFICIENT_BUFFER)                   \
-                                                                          X(ERROR_PROC_NOT_FOUND) X(                   \
-                                                                              ERROR_ALREADY_EXISTS) X(ERROR_NOT_OWNER) \
-                                                                              X(ERROR_CANCELLED) X(                    \
-                                                                                  ERROR_INVALID_WINDOW_HANDLE)         \
-                                                                                  X(ERROR_INVALID_MENU_HANDLE) X(      \
-                                                                                      ERROR_INVALID_HOOK_HANDLE)       \
-                                                                                      X(ERROR_INVALID_THREAD_ID)       \
-                                                                                          X(SE_ERR_ACCESSDENIED)
+// clang-format off
+#define REVIVOV_CONSTANTS(X) \
+  X(WM_NULL) X(WM_QUIT) X(WM_CONTEXTMENU) X(WM_KEYDOWN) X(WM_KEYUP) X(WM_CHAR) X(WM_SYSKEYDOWN) \
+  X(WM_SYSKEYUP) X(WM_MOUSEMOVE) X(WM_LBUTTONDOWN) X(WM_LBUTTONUP) X(WM_LBUTTONDBLCLK) \
+  X(WM_RBUTTONDOWN) X(WM_RBUTTONUP) X(WM_MBUTTONDOWN) X(WM_MBUTTONUP) X(WM_MOUSEWHEEL) \
+  X(WM_XBUTTONDOWN) X(WM_XBUTTONUP) X(WM_MOUSEHWHEEL) X(WM_USER) X(WH_KEYBOARD_LL) X(WH_MOUSE_LL) \
+  X(HC_ACTION) X(LLKHF_EXTENDED) X(LLKHF_INJECTED) X(LLKHF_ALTDOWN) X(LLKHF_UP) X(LLMHF_INJECTED) \
+  X(XBUTTON1) X(XBUTTON2) X(WHEEL_DELTA) X(INPUT_MOUSE) X(INPUT_KEYBOARD) X(INPUT_HARDWARE) \
+  X(KEYEVENTF_EXTENDEDKEY) X(KEYEVENTF_KEYUP) X(KEYEVENTF_UNICODE) X(KEYEVENTF_SCANCODE) \
+  X(MOUSEEVENTF_MOVE) X(MOUSEEVENTF_LEFTDOWN) X(MOUSEEVENTF_LEFTUP) X(MOUSEEVENTF_RIGHTDOWN) \
+  X(MOUSEEVENTF_RIGHTUP) X(MOUSEEVENTF_MIDDLEDOWN) X(MOUSEEVENTF_MIDDLEUP) X(MOUSEEVENTF_XDOWN) \
+  X(MOUSEEVENTF_XUP) X(MOUSEEVENTF_WHEEL) X(MOUSEEVENTF_HWHEEL) X(MOUSEEVENTF_ABSOLUTE) X(VK_LBUTTON) \
+  X(VK_RBUTTON) X(VK_MBUTTON) X(VK_XBUTTON1) X(VK_XBUTTON2) X(VK_BACK) X(VK_TAB) X(VK_RETURN) \
+  X(VK_SHIFT) X(VK_CONTROL) X(VK_MENU) X(VK_ESCAPE) X(VK_SPACE) X(VK_LWIN) X(VK_RWIN) X(VK_F10) \
+  X(VK_LSHIFT) X(VK_RSHIFT) X(VK_LCONTROL) X(VK_RCONTROL) X(VK_LMENU) X(VK_RMENU) X(VK_PACKET) \
+  X(MOD_ALT) X(MOD_CONTROL) X(MOD_SHIFT) X(MOD_WIN) X(NIM_ADD) X(NIM_MODIFY) X(NIM_DELETE) \
+  X(NIM_SETVERSION) X(NIF_MESSAGE) X(NIF_ICON) X(NIF_TIP) X(NOTIFYICON_VERSION_4) X(IMAGE_ICON) \
+  X(LR_LOADFROMFILE) X(GWLP_WNDPROC) X(GWL_EXSTYLE) X(WS_EX_TOOLWINDOW) X(WS_EX_NOACTIVATE) \
+  X(MF_STRING) X(MF_SEPARATOR) X(TPM_RIGHTBUTTON) X(TPM_RETURNCMD) X(SW_HIDE) X(SW_SHOWNORMAL) \
+  X(SW_SHOWMINIMIZED) X(SW_SHOW) X(SW_MINIMIZE) X(SW_RESTORE) X(SM_CXSCREEN) X(SM_CYSCREEN) \
+  X(SM_XVIRTUALSCREEN) X(SM_YVIRTUALSCREEN) X(SM_CXVIRTUALSCREEN) X(SM_CYVIRTUALSCREEN) \
+  X(MONITOR_DEFAULTTONULL) X(MONITOR_DEFAULTTOPRIMARY) X(MONITOR_DEFAULTTONEAREST) \
+  X(MONITORINFOF_PRIMARY) X(PM_NOREMOVE) X(PM_REMOVE) X(WAIT_OBJECT_0) X(WAIT_ABANDONED) \
+  X(WAIT_TIMEOUT) X(WAIT_FAILED) X(INFINITE) X(ERROR_SUCCESS) X(ERROR_FILE_NOT_FOUND) \
+  X(ERROR_ACCESS_DENIED) X(ERROR_INVALID_HANDLE) X(ERROR_INVALID_PARAMETER) \
+  X(ERROR_INSUFFICIENT_BUFFER) X(ERROR_PROC_NOT_FOUND) X(ERROR_ALREADY_EXISTS) X(ERROR_NOT_OWNER) \
+  X(ERROR_CANCELLED) X(ERROR_INVALID_WINDOW_HANDLE) X(ERROR_INVALID_MENU_HANDLE) \
+  X(ERROR_INVALID_HOOK_HANDLE) X(ERROR_INVALID_THREAD_ID) X(SE_ERR_ACCESSDENIED)
+// clang-format on
 
 namespace ours {
 #define REVIVOV_CAPTURE(name) constexpr auto name##_value = static_cast<long long>(win::name);
