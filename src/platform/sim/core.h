@@ -236,6 +236,7 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // Record.
   std::vector<Json> transcript;
+  bool keep_transcript = false;  // a test's desktop keeps it in memory; the default only writes the log
   std::ofstream log;
   bool log_closed = false;  // the exit line is written: nothing follows it
   bool recording_calls = false;

@@ -123,7 +123,7 @@ void Core::note(Json event) {
     log << entry.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     log.flush();
   }
-  transcript.push_back(std::move(entry));
+  if (keep_transcript) transcript.push_back(std::move(entry));
 }
 
 void Core::note_call(const char* name, std::vector<std::int64_t> args, std::int64_t result) {
@@ -145,6 +145,7 @@ Desktop::Desktop(DesktopOptions options) {
   if (detail::g_test_desktop) throw std::logic_error("a simulated desktop already exists");
   if (options.private_namespace) namespace_dir_ = detail::create_private_namespace();
   core_ = std::make_shared<Core>(std::move(options));
+  core_->keep_transcript = true;
   detail::g_test_desktop = core_;
 }
 
