@@ -40,6 +40,7 @@ struct KernelObject {
 std::mutex g_objects_mutex;
 std::map<std::uint64_t, std::shared_ptr<KernelObject>> g_objects;
 std::uint64_t g_next_handle = 0x70000;
+std::optional<std::string> g_inherited_namespace;  // put back when a test's desktop goes
 
 class GuardLock {
  public:
@@ -214,12 +215,18 @@ std::filesystem::path create_private_namespace() {
   if (::mkdtemp(pattern.data()) == nullptr)
     throw OsError("cannot create a folder in " + user_namespace_dir().string(), "mkdtemp",
                   static_cast<std::uint32_t>(errno));
+  const char* inherited = std::getenv("REVIVOV_SIM_NAMESPACE");
+  g_inherited_namespace = inherited != nullptr ? std::optional<std::string>(inherited) : std::nullopt;
   ::setenv("REVIVOV_SIM_NAMESPACE", pattern.c_str(), 1);
   return pattern;
 }
 
 void remove_private_namespace(const std::filesystem::path& dir) {
-  ::unsetenv("REVIVOV_SIM_NAMESPACE");
+  if (g_inherited_namespace) {
+    ::setenv("REVIVOV_SIM_NAMESPACE", g_inherited_namespace->c_str(), 1);
+  } else {
+    ::unsetenv("REVIVOV_SIM_NAMESPACE");
+  }
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
 }
