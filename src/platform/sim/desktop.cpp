@@ -88,7 +88,13 @@ Core::Core(DesktopOptions opts) : options(std::move(opts)), start(Clock::now()) 
   console_window.thread = new_simulated_thread();
   console = console_window.hwnd;
   windows[win::handle_value(console)] = std::move(console_window);
-  input_thread = std::thread([this] { input_loop(); });
+  input_thread = std::thread([this] {
+    try {
+      input_loop();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "simulated desktop: the input road stopped: %s\n", e.what());
+    }
+  });
 }
 
 Core::~Core() {
