@@ -1,0 +1,120 @@
+// The event pump: order, the overlay-key repeat filter, unknown kinds, failing handlers, and
+// the end of the run from the notification-area menu.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+
+namespace {
+
+class EventPump : public apptest::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    start();
+    // Runs are driven by hand here.
+    app->event_pump_job->cancel();
+    app->event_pump_job.reset();
+  }
+};
+
+TEST_F(EventPump, EmptyRun_ChangesNothingAndArmsTheNextRun) {
+  app->process_app_events();
+  EXPECT_EQ(status(), "已就绪");
+  ASSERT_TRUE(app->event_pump_job.has_value());
+  EXPECT_TRUE(app->event_pump_job->pending());
+}
+
+TEST_F(EventPump, TimerRuns_HandleEventsInPostingOrder) {
+  std::vector<std::string> shown;
+  app->status_var->on_write([&] { shown.push_back(app->status_var->get()); });
+  app->post_app_event("status", "第一");
+  app->post_app_event("status", 2);
+  app->post_app_event("status", "第三");
+  app->schedule_event_pump();
+  ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"第一", "2", "第三"})) << "a number shows as its text";
+  ASSERT_TRUE(pump_until([&] { return app->event_pump_job && app->event_pump_job->pending(); }));
+}
+
+TEST_F(EventPump, UnknownKind_IsIgnored_AndTheEventsBehindItRunInTheSameRun) {
+  app->post_app_event("no_such_kind", 1, "x");
+  app->post_app_event("status", "behind");
+  app->process_app_events();
+  EXPECT_EQ(status(), "behind");
+  EXPECT_EQ(app->app_events.size(), 0u);
+}
+
+TEST_F(EventPump, FailingHandler_EndsTheDrain_AndTheRestRunsAtTheNextRun) {
+  app->post_app_event("overlay_key", "not a key", 0);
+  app->post_app_event("status", "behind");
+  app->process_app_events();
+  EXPECT_EQ(status(), "已就绪");
+  EXPECT_EQ(app->app_events.size(), 1u);
+  ASSERT_TRUE(app->event_pump_job.has_value()) << "the pump never stops for a failing handler";
+  EXPECT_TRUE(app->event_pump_job->pending());
+  ASSERT_TRUE(pump_until([&] { return status() == "behind"; }));
+}
+
+TEST_F(EventPump, OverlayKeyRepeats_AreDroppedWithin50ms_OfTheLastKeyHandedOn) {
+  double now = 0;
+  app->monotonic_clock = [&] { return now; };
+  using Signature = std::array<long long, 4>;
+  struct Row {
+    const char* name;
+    double time;
+    std::vector<Json> args;
+    bool handed_on;
+  };
+  const std::vector<Row> rows = {
+      {"first key", 10.000, {65, 2, 30, 0}, true},
+      {"repeat 30 ms later", 10.030, {65, 2, 30, 0}, false},
+      {"repeat 60 ms after the first, measured from it", 10.060, {65, 2, 30, 0}, true},
+      {"other key", 10.070, {66, 2, 48, 0}, true},
+      {"first key again right after another", 10.080, {65, 2, 30, 0}, true},
+      {"other flags are another key", 10.090, {65, 2, 30, 1}, true},
+      {"vk and modifiers only", 20.000, {65, 2}, true},
+      {"same with zeros written out", 20.010, {65, 2, 0, 0}, false},
+  };
+  for (const Row& row : rows) {
+    now = row.time;
+    const double before = app->last_overlay_key_time;
+    app->app_events.push(AppEvent{"overlay_key", row.args});
+    app->process_app_events();
+    EXPECT_EQ(app->last_overlay_key_time != before, row.handed_on) << row.name;
+    if (row.handed_on) {
+      Signature expected{row.args[0].get<long long>(), row.args[1].get<long long>(),
+                         row.args.size() > 2 ? row.args[2].get<long long>() : 0,
+                         row.args.size() > 3 ? row.args[3].get<long long>() : 0};
+      EXPECT_EQ(app->last_overlay_key_signature, expected) << row.name;
+    }
+  }
+}
+
+TEST_F(EventPump, TrayMenuWhileTheOverlayIsHidden_OpensTheMenu_AndDismissingRunsNothing) {
+  app->post_app_event("tray_menu");
+  app->process_app_events();
+  ASSERT_EQ(desk.menus_shown().size(), 1u);
+  EXPECT_EQ(desk.menus_shown()[0].chosen, "");
+  EXPECT_EQ(status(), "已就绪");
+  EXPECT_TRUE(desk.shell_requests().empty());
+}
+
+TEST_F(EventPump, ExitFromTheMenu_EndsTheRun_AndTheEventsBehindItNeverReachTk) {
+  desk.choose_menu_entry("退出");
+  app->post_app_event("tray_menu");
+  app->post_app_event("tray_show_settings");
+  app->post_app_event("status", "behind");
+  app->process_app_events();
+  EXPECT_TRUE(app->exiting);
+  EXPECT_FALSE(app->interp->root_exists());
+  EXPECT_FALSE(app->event_pump_job.has_value()) << "no further run is armed";
+  EXPECT_EQ(app->interp->pending_jobs(), 0u);
+  EXPECT_EQ(app->app_events.size(), 2u) << "the drain stopped at the exit";
+  EXPECT_EQ(status(), "已就绪");
+}
+
+}  // namespace
