@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Release and starts the program (on a private Xvfb when
-# there is no display). Extra arguments are passed to the program.
+# Installs what is missing, builds Release and starts the whole program (on a private Xvfb when
+# there is no display). Extra arguments are passed to the program; its exit status is this
+# script's.
+#
+# Off Windows the program runs on the simulated desktop: the settings window opens on the X
+# display and the icon sits in the simulated notification area. A session script drives that
+# desktop from outside (REVIVOV_SIM_SCRIPT, one command per line); REVIVOV_SIM_LOG writes what
+# happened as JSON lines. This one opens the icon's menu and chooses "退出", which ends the run
+# with status 0:
+#
+#   printf 'wait 2000\nmenu 退出\ntray right\n' > /tmp/exit.sim
+#   REVIVOV_SIM_SCRIPT=/tmp/exit.sim REVIVOV_SIM_LOG=/tmp/run.log bash scripts/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +24,6 @@ if [ -z "${DISPLAY:-}" ]; then
   start_private_xvfb
   echo "No display found: running on a private Xvfb at DISPLAY=$DISPLAY" >&2
 fi
-build/release/revivov "$@"
+status=0
+build/release/revivov "$@" || status=$?
+exit "$status"
