@@ -1,0 +1,204 @@
+#include "triggers/hotkey_listener.h"
+
+#include <utility>
+
+#include "app/key_names.h"
+#include "config/errors.h"
+#include "platform/synth_input.h"
+
+namespace triggers {
+namespace {
+
+struct WindowsKeys {
+  int lwin;
+  int rwin;
+};
+
+const WindowsKeys& windows_keys() {
+  static const WindowsKeys keys{VK_CODES.at("lwin"), VK_CODES.at("rwin")};
+  return keys;
+}
+
+bool is_windows_key(win::DWORD vk) {
+  const WindowsKeys& keys = windows_keys();
+  return vk == static_cast<win::DWORD>(keys.lwin) || vk == static_cast<win::DWORD>(keys.rwin);
+}
+
+bool same_key(win::DWORD event_vk, int expected_vk) {
+  return static_cast<long long>(event_vk) == static_cast<long long>(expected_vk);
+}
+
+void report(const HotkeyListener::Callbacks& callbacks, const std::string& text) {
+  if (callbacks.on_status) callbacks.on_status(text);
+}
+
+}  // namespace
+
+bool is_key_down_message(win::WPARAM message) {
+  return message == win::WM_KEYDOWN || message == win::WM_SYSKEYDOWN;
+}
+
+bool is_key_up_message(win::WPARAM message) {
+  return message == win::WM_KEYUP || message == win::WM_SYSKEYUP;
+}
+
+bool is_own_key_input(win::DWORD flags, win::ULONG_PTR extra_info) {
+  return (flags & win::LLKHF_INJECTED) != 0 && extra_info == win::APP_INPUT_MARKER;
+}
+
+bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::function<double()>& clock,
+                         HotkeyKeyState& state, const KeyRecord& event, ParsedHotkey trigger) noexcept {
+  try {
+    const bool down = is_key_down_message(event.message);
+    if (!down && !is_key_up_message(event.message)) return false;
+    const bool own = is_own_key_input(event.flags, event.extra_info);
+    const bool overlay_active = callbacks.is_overlay_active && callbacks.is_overlay_active();
+    if (overlay_active) state.transition_capture_until = 0.0;
+    // No window is open while the end is 0.0: the clock is read only while one may be.
+    const bool transition = state.transition_capture_until > 0.0 && clock() < state.transition_capture_until;
+    const bool is_trigger_key = same_key(event.vk, trigger.vk);
+
+    if ((overlay_active || transition) && !own) {
+      const int held = platform::current_keyboard_modifiers();
+      if (is_windows_key(event.vk)) return false;
+      const bool tracked = event.vk < state.win_passthrough_keys.size();
+      if (!down && tracked && state.win_passthrough_keys.test(event.vk)) {
+        state.win_passthrough_keys.reset(event.vk);
+        return false;
+      }
+      if (is_trigger_key && held == trigger.modifiers) {
+        if (!down) {
+          state.hotkey_down = false;
+        } else if (!state.hotkey_down) {
+          state.hotkey_down = true;
+          if (callbacks.on_hotkey) callbacks.on_hotkey();
+        }
+        return true;
+      }
+      if (down && (held & win::MOD_WIN) != 0) {
+        if (tracked) state.win_passthrough_keys.set(event.vk);
+        return false;
+      }
+      if (!down && is_trigger_key) state.hotkey_down = false;
+      if (down && callbacks.on_overlay_key)
+        callbacks.on_overlay_key(static_cast<int>(event.vk), held, static_cast<int>(event.scan_code),
+                                 static_cast<int>(event.flags));
+      return true;
+    }
+
+    if (down) {
+      // Only the trigger's own key can match exactly, so no other key reads the key state.
+      if (!is_trigger_key || platform::current_keyboard_modifiers() != trigger.modifiers) return false;
+      if (state.hotkey_down) return true;
+      state.hotkey_down = true;
+      state.transition_capture_until = clock() + HOTKEY_TRANSITION_SECONDS;
+      platform::release_hotkey_modifiers(trigger.modifiers);
+      if (callbacks.on_hotkey) callbacks.on_hotkey();
+      return true;
+    }
+    if (is_trigger_key && state.hotkey_down) {
+      state.hotkey_down = false;
+      return true;
+    }
+    return false;
+  } catch (...) {
+    // A failing predicate or callback passes the event on.
+    return false;
+  }
+}
+
+void HotkeyListener::OverlayLock::assign(std::uint64_t run) {
+  std::lock_guard lock(writers);
+  owner = run;
+  active = false;
+}
+
+void HotkeyListener::OverlayLock::claim(std::uint64_t run) {
+  std::lock_guard lock(writers);
+  if (owner == run) active = true;
+}
+
+void HotkeyListener::OverlayLock::release(std::uint64_t run) {
+  std::lock_guard lock(writers);
+  if (owner == run) active = false;
+}
+
+HotkeyListener::HotkeyListener(OnHotkey on_hotkey, OnStatus on_status, IsOverlayActive is_overlay_active,
+                               OnOverlayKey on_overlay_key)
+    : callbacks_(std::make_shared<const Callbacks>(Callbacks{std::move(on_hotkey), std::move(on_status),
+                                                             std::move(is_overlay_active),
+                                                             std::move(on_overlay_key)})),
+      lock_(std::make_shared<OverlayLock>()) {}
+
+HotkeyListener::~HotkeyListener() {
+  stop();
+}
+
+void HotkeyListener::start(std::string_view hotkey_text) {
+  stop();
+  const std::string text(hotkey_text);
+  if (is_mouse_trigger(text)) {
+    report(*callbacks_, "鼠标启动键已启用：" + text);
+    return;
+  }
+  ParsedHotkey trigger;
+  try {
+    trigger = parse_hotkey(normalize_trigger(text));
+  } catch (const ValidationError& error) {
+    report(*callbacks_, error.what());
+    return;
+  }
+
+  const std::uint64_t id = ++runs_started_;
+  lock_->assign(id);
+  auto state = std::make_shared<HotkeyKeyState>();
+  HookRun::Handlers handlers;
+  handlers.hook_kind = win::WH_KEYBOARD_LL;
+  handlers.decide = [callbacks = callbacks_, clock = monotonic_clock, state, trigger](win::WPARAM message,
+                                                                                      win::LPARAM event) {
+    if (!is_key_down_message(message) && !is_key_up_message(message)) return false;
+    const auto& key = *reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event);
+    return decide_hotkey_event(*callbacks, clock, *state,
+                               KeyRecord{message, key.vkCode, key.scanCode, key.flags, key.dwExtraInfo},
+                               trigger);
+  };
+  handlers.installed = [callbacks = callbacks_, lock = lock_, id, text] {
+    lock->claim(id);
+    report(*callbacks, "快捷键已启用：" + text);
+  };
+  handlers.refused = [callbacks = callbacks_, text](win::DWORD error) {
+    report(*callbacks, "快捷键监听启动失败：" + text + "（错误 " + std::to_string(error) + "）");
+  };
+  handlers.cleaned_up = [lock = lock_, id, state] {
+    lock->release(id);
+    *state = HotkeyKeyState{};
+  };
+  run_ = HookRun::start(std::move(handlers));
+}
+
+void HotkeyListener::stop() {
+  if (run_) {
+    run_->stop();
+    run_.reset();
+  }
+  lock_->assign(0);
+  direct_state_ = HotkeyKeyState{};
+}
+
+win::DWORD HotkeyListener::thread_id() const {
+  return run_ ? run_->thread_id() : 0;
+}
+
+bool HotkeyListener::is_overlay_keyboard_lock_active() const {
+  return lock_->active.load();
+}
+
+bool HotkeyListener::handle_keyboard_event(win::WPARAM message, win::DWORD event_vk, win::DWORD scan_code,
+                                           win::DWORD flags, int expected_vk, int expected_modifiers,
+                                           win::ULONG_PTR extra_info) noexcept {
+  return decide_hotkey_event(*callbacks_, monotonic_clock, direct_state_,
+                             KeyRecord{message, event_vk, scan_code, flags, extra_info},
+                             ParsedHotkey{expected_modifiers, expected_vk});
+}
+
+}  // namespace triggers

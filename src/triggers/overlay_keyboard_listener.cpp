@@ -1,0 +1,65 @@
+#include "triggers/overlay_keyboard_listener.h"
+
+#include <utility>
+
+#include "platform/synth_input.h"
+#include "triggers/hotkey_listener.h"
+
+namespace triggers {
+
+bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks, win::WPARAM message,
+                              const win::KBDLLHOOKSTRUCT* event) noexcept {
+  try {
+    if (!callbacks.is_active || !callbacks.is_active()) return false;
+    const bool down = is_key_down_message(message);
+    if (!down && !is_key_up_message(message)) return false;
+    if (is_own_key_input(event->flags, event->dwExtraInfo)) return false;
+    if (down && callbacks.on_key)
+      callbacks.on_key(static_cast<int>(event->vkCode), platform::current_keyboard_modifiers(),
+                       static_cast<int>(event->scanCode), static_cast<int>(event->flags));
+    return true;
+  } catch (...) {
+    // A failing predicate or callback passes the event on.
+    return false;
+  }
+}
+
+OverlayKeyboardListener::OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status)
+    : callbacks_(std::make_shared<const Callbacks>(
+          Callbacks{std::move(is_active), std::move(on_key), std::move(on_status)})) {}
+
+OverlayKeyboardListener::~OverlayKeyboardListener() {
+  stop();
+}
+
+void OverlayKeyboardListener::start() {
+  stop();
+  HookRun::Handlers handlers;
+  handlers.hook_kind = win::WH_KEYBOARD_LL;
+  handlers.decide = [callbacks = callbacks_](win::WPARAM message, win::LPARAM event) {
+    return decide_overlay_key_event(*callbacks, message,
+                                    reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event));
+  };
+  handlers.refused = [callbacks = callbacks_](win::DWORD error) {
+    if (callbacks->on_status) callbacks->on_status("键盘监听启动失败（错误 " + std::to_string(error) + "）");
+  };
+  run_ = HookRun::start(std::move(handlers));
+}
+
+void OverlayKeyboardListener::stop() {
+  if (!run_) return;
+  run_->stop();
+  run_.reset();
+}
+
+win::DWORD OverlayKeyboardListener::thread_id() const {
+  return run_ ? run_->thread_id() : 0;
+}
+
+bool OverlayKeyboardListener::handle_keyboard_event(win::WPARAM message, win::DWORD vk, win::DWORD scan_code,
+                                                    win::DWORD flags, win::ULONG_PTR extra_info) noexcept {
+  const win::KBDLLHOOKSTRUCT event{vk, scan_code, flags, 0, extra_info};
+  return decide_overlay_key_event(*callbacks_, message, &event);
+}
+
+}  // namespace triggers

@@ -1,0 +1,55 @@
+// The keyboard capture for the overlay whenever the hotkey hook does not capture it itself: a
+// low-level keyboard hook, from start-up to shutdown, that swallows every key but the program's
+// own while its activity predicate holds, and reports each key-down.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/winapi.h"
+#include "triggers/hook_run.h"
+
+namespace triggers {
+
+class OverlayKeyboardListener {
+ public:
+  using IsActive = std::function<bool()>;
+  using OnKey = std::function<void(int vk, int modifiers, int scan_code, int flags)>;
+  using OnStatus = std::function<void(const std::string& text)>;
+
+  OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status);
+  ~OverlayKeyboardListener();
+  OverlayKeyboardListener(const OverlayKeyboardListener&) = delete;
+  OverlayKeyboardListener& operator=(const OverlayKeyboardListener&) = delete;
+
+  // --- User-interface thread ---
+  // Stops a running thread first; reports nothing on success.
+  void start();
+  void stop();
+  win::DWORD thread_id() const;
+
+  // --- Hook thread (or a test) ---
+  // The decision for one HC_ACTION event: true swallows. The predicate is asked first, for
+  // every event, before the message is looked at.
+  bool handle_keyboard_event(win::WPARAM message, win::DWORD vk, win::DWORD scan_code, win::DWORD flags,
+                             win::ULONG_PTR extra_info) noexcept;
+
+  struct Callbacks {
+    IsActive is_active;
+    OnKey on_key;
+    OnStatus on_status;
+  };
+
+ private:
+  // --- Written by the constructor, then only read (also by runs) ---
+  std::shared_ptr<const Callbacks> callbacks_;
+
+  // --- User-interface thread only ---
+  std::shared_ptr<HookRun> run_;
+};
+
+bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks, win::WPARAM message,
+                              const win::KBDLLHOOKSTRUCT* event) noexcept;
+
+}  // namespace triggers
