@@ -37,7 +37,7 @@ APT=$CACHE/apt
 LIBS=(zlib expat libzip json gtest icu tcl tk)
 declare -A SOURCE=([zlib]=zlib [expat]=expat [libzip]=libzip [json]=nlohmann-json3 [gtest]=googletest
   [icu]=icu [tcl]=tcl8.6 [tk]=tk8.6)
-declare -A RECIPE=([zlib]=1 [expat]=1 [libzip]=1 [json]=1 [gtest]=1 [icu]=1 [tcl]=1 [tk]=1)
+declare -A RECIPE=([zlib]=1 [expat]=1 [libzip]=1 [json]=1 [gtest]=1 [icu]=2 [tcl]=1 [tk]=1)
 declare -A USES=([libzip]="zlib" [tcl]="zlib" [tk]="tcl")
 
 log() { echo "== windows-deps: $*" >&2; }
@@ -239,6 +239,8 @@ ICU_OPTIONS=(--disable-tests --disable-samples --disable-extras --disable-icuio 
   --disable-debug --enable-release)
 
 build_icu() {
+  # The C++ runtime is linked into ICU's DLLs (only its C API is used across them), so the program
+  # needs no libstdc++ DLL beside it; each DLL keeps the runtime's symbols to itself.
   # ICU's cross build runs its own tools (pkgdata, icupkg ...) from a native build tree; the
   # native tree needs only the libraries and tools, not its own data.
   mkdir -p native windows
@@ -254,7 +256,8 @@ build_icu() {
     cd windows
     ../src/source/configure "${ICU_OPTIONS[@]}" --disable-tools --host=$HOST \
       --build="$(../src/source/config.guess)" --with-cross-build="$PWD/../native" --prefix="$PREFIX" \
-      --enable-shared --disable-static --with-data-packaging=library CC="$CC" CXX="$CXX"
+      --enable-shared --disable-static --with-data-packaging=library CC="$CC" CXX="$CXX" \
+      LDFLAGS="-static-libgcc -static-libstdc++ -Wl,--exclude-libs,ALL"
     make -j "$JOBS"
     make install
   )
