@@ -91,6 +91,14 @@ class RadialOverlay {
   std::atomic<bool> center_mode_active{false};
   std::atomic<bool> placement_editor_active{false};
 
+  // --- Input capture the hook threads ask (flags written on the user-interface thread) ---
+  std::atomic<bool> visible{false};
+  std::atomic<bool> capture_paused{false};
+  // Visible and not paused. Any thread; reads two flags only.
+  bool is_input_capture_active() const;
+  // The point (by default the cursor) lies in `screen`; any thread; ignores `visible`.
+  bool contains_screen_point(std::optional<overlay::ScreenPoint> point = std::nullopt) const;
+
   // --- Radial state the drawing reads (user-interface thread) ---
   overlay::ScreenPoint center;  // launch point, screen pixels
   overlay::ScreenPoint mouse;   // cursor at the last poll, screen pixels
