@@ -119,13 +119,13 @@ void RadialInputApp::seed_settings_variables() {
 
 void RadialInputApp::start_services() {
   overlay = std::make_unique<RadialOverlay>(*interp, config);
-  // The hotkey, mouse and overlay-keyboard listeners are made here (with the hook listeners).
+  make_hook_listeners();
   tray = std::make_unique<TrayIcon>(*this);
   build_ui();
   // load_ring_editor(0) and refresh_ring_list() go here (with the ring editor).
   tray->install();
   if (single_instance) single_instance->start_listener([this] { post_app_event("tray_show_settings"); });
-  // The mouse, overlay-keyboard and hotkey listeners start here, the last with hotkey_var's text.
+  start_hook_listeners();
   close_request_command = interp->create_command([this](const tk::Args&) { hide_to_tray(); });
   interp->call({"wm", "protocol", root, "WM_DELETE_WINDOW", close_request_command.name()});
   schedule_event_pump();

@@ -93,7 +93,7 @@ void RadialInputApp::close() {
   cancel_job(event_pump_job);
   cancel_job(clipboard_restore_job);
   cancel_job(preview_redraw_job);
-  // The hotkey, mouse and overlay-keyboard listeners stop here, in this order.
+  stop_hook_listeners();
   // overlay->hide() goes here (with the overlay's interaction).
   if (tray) tray->remove();
   if (single_instance) {

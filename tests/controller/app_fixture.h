@@ -45,6 +45,25 @@ class AppTest : public testing::Test {
     app->interp->set_background_error_handler(
         [this](const std::string& m) { background_errors.push_back(m); });
     app->dialogs->script({});
+    take_hook_start_reports();
+  }
+
+  // The hook threads start on their own time, and the trigger's status (from the hotkey hook
+  // thread, or at once for a mouse trigger) is the only report of a good start: waits for the
+  // hooks and that report, then takes it out, so that a test begins with an empty queue.
+  void take_hook_start_reports() {
+    const bool started = wait_for([this] {
+      return desk.hook_count(win::WH_MOUSE_LL) == 1 && desk.hook_count(win::WH_KEYBOARD_LL) >= 1 &&
+             app->app_events.size() >= 1;
+    });
+    if (!started) ADD_FAILURE() << "the hook listeners did not report their start";
+    while (app->app_events.try_pop()) {
+    }
+  }
+  static bool wait_for(const std::function<bool()>& condition) {
+    for (int step = 0; step < 4000 && !condition(); ++step)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return condition();
   }
 
   // Runs Tk events until pred holds, for at most max_steps passes of the event loop.

@@ -1,0 +1,118 @@
+// The application's side of the three hook listeners: the callbacks it hands them (each posts an
+// App event or answers from published state), their start and stop order, and the swallowing
+// predicates of the mouse hook. The predicates run on the mouse hook thread: they read only
+// hook_state, atomic flags and the overlay's published rectangle, never config or Tk.
+#include <string>
+#include <string_view>
+
+#include "config/value.h"
+#include "controller/radial_input_app.h"
+#include "platform/geometry.h"
+#include "triggers/trigger_grammar.h"
+
+namespace {
+
+constexpr std::string_view kDoublePrefix = "double+";
+
+// The configured trigger takes a press for itself: the same trigger, or, for a configured double,
+// each single press of its button as well.
+bool related(std::string_view configured, std::string_view normal) {
+  if (configured.empty()) return false;
+  if (configured == normal) return true;
+  return configured.starts_with(kDoublePrefix) && configured.substr(kDoublePrefix.size()) == normal;
+}
+
+}  // namespace
+
+void RadialInputApp::make_hook_listeners() {
+  hotkey_listener = std::make_unique<triggers::HotkeyListener>(
+      [this] { post_app_event("hotkey"); },
+      [this](const std::string& text) { post_app_event("status", text); },
+      [this] { return overlay->is_input_capture_active(); },
+      [this](int vk, int modifiers, int scan_code, int flags) {
+        post_app_event("overlay_key", vk, modifiers, scan_code, flags);
+      });
+  mouse_listener = std::make_unique<triggers::MouseButtonListener>(
+      [this](const std::string& trigger) { post_app_event("mouse", trigger); },
+      [this](const std::string& text) { post_app_event("status", text); },
+      [this](std::string_view trigger) { return should_block_mouse_trigger(trigger); },
+      [this](const std::string& name) { post_app_event("mouse_event", name); },
+      [this](std::string_view name) { return should_block_mouse_event(name); });
+  overlay_keyboard_listener = std::make_unique<triggers::OverlayKeyboardListener>(
+      [this] {
+        return overlay->is_input_capture_active() && !hotkey_listener->is_overlay_keyboard_lock_active();
+      },
+      [this](int vk, int modifiers, int scan_code, int flags) {
+        post_app_event("overlay_key", vk, modifiers, scan_code, flags);
+      },
+      [this](const std::string& text) { post_app_event("status", text); });
+
+  publish_hook_state();
+  // The trigger field is the configured trigger's fallback.
+  hotkey_var->on_write([this] { publish_hook_state(); });
+}
+
+void RadialInputApp::start_hook_listeners() {
+  mouse_listener->start();
+  overlay_keyboard_listener->start();
+  hotkey_listener->start(hotkey_var->get());
+}
+
+void RadialInputApp::stop_hook_listeners() {
+  if (hotkey_listener) hotkey_listener->stop();
+  if (mouse_listener) mouse_listener->stop();
+  if (overlay_keyboard_listener) overlay_keyboard_listener->stop();
+}
+
+void RadialInputApp::publish_hook_state() {
+  triggers::HookState state;
+  state.right_hold_mode = right_hold_selection_enabled();
+  const Json* hotkey = config::find_member(config, "hotkey");
+  state.configured_trigger =
+      triggers::normalize_trigger(hotkey != nullptr ? config::text_form(*hotkey) : hotkey_var->get());
+  hook_state.publish(std::move(state));
+}
+
+bool RadialInputApp::right_hold_selection_enabled() const {
+  const Json* mode = config::find_member(config, "selection_mode");
+  return (mode != nullptr ? config::text_form(*mode) : "direct") == "right_hold_release";
+}
+
+bool RadialInputApp::overlay_captures_cursor() const {
+  try {
+    return overlay->is_input_capture_active() && overlay->contains_screen_point(platform::get_cursor_pos());
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RadialInputApp::cursor_is_in_work_area() const {
+  try {
+    const platform::ScreenPoint cursor = platform::get_cursor_pos();
+    return platform::point_in_screen_rect(cursor, platform::get_monitor_work_area(cursor));
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RadialInputApp::should_block_mouse_trigger(std::string_view trigger) const {
+  const std::string normal = triggers::normalize_trigger(trigger);
+  if (overlay->placement_editor_active) return false;
+  const auto state = hook_state.load();
+  const bool visible = overlay->visible;
+  if (normal == "mouse_right" && state->right_hold_mode && (visible || cursor_is_in_work_area())) return true;
+  if (visible && !overlay_captures_cursor()) return false;
+  if (related(state->configured_trigger, normal)) return true;
+  if (!visible) return false;
+  // The overlay is open over the cursor: every button press is its own.
+  return triggers::is_mouse_trigger(normal);
+}
+
+bool RadialInputApp::should_block_mouse_event(std::string_view name) const {
+  const auto state = hook_state.load();
+  if (state->right_hold_mode && name == "mouse_right_down")
+    return overlay_captures_cursor() || cursor_is_in_work_area();
+  if (state->right_hold_mode && name == "mouse_right_up")
+    return right_hold_pending || right_hold_active || cursor_is_in_work_area();
+  return overlay_captures_cursor() && name.starts_with("mouse_");
+}
