@@ -11,7 +11,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +25,6 @@
 #include "controller/app_event_queue.h"
 #include "overlay/radial_overlay.h"
 #include "platform/tray_icon.h"
-#include "settings/settings_theme.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
 #include "triggers/hook_state.h"
@@ -34,17 +32,12 @@
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
 
+// The ground colour of the settings window (the settings theme names its siblings).
+inline constexpr const char* UI_BG = "#f6f6f7";
+
 // Timing of the event pump.
 inline constexpr int EVENT_PUMP_MS = 30;
 inline constexpr double OVERLAY_KEY_REPEAT_S = 0.05;
-
-// Timing of the triggers and of the actions.
-inline constexpr int RIGHT_HOLD_DELAY_MS = 180;          // a right press held this long opens the overlay
-inline constexpr int RIGHT_CLICK_REPLAY_MS = 10;         // a short hold's click goes back after this
-inline constexpr int TRAY_CAPTURE_PAUSE_MS = 3500;       // capture pause for a trigger outside the overlay
-inline constexpr double HOTKEY_REOPEN_GUARD_S = 0.35;    // see ignore_hotkey_until
-inline constexpr int ACTION_SEND_DELAY_MS = 80;          // from the request to the sending step
-inline constexpr int CLIPBOARD_RESTORE_DELAY_MS = 5000;  // from the paste to the restore
 
 class RadialInputApp {
  public:
@@ -90,12 +83,7 @@ class RadialInputApp {
   std::map<std::string, std::string> pages;
   std::map<std::string, std::string> nav_buttons;
   std::string active_page = "launch";
-  std::optional<std::string> scroll_content;
-  std::unique_ptr<tk::Var> page_title_var;
-  std::string ui_font_family;               // chosen once by build_ui
-  std::optional<long long> scroll_window_item;  // the canvas item that holds scroll_content
-  int card_count = 0;                       // names the cards' widgets
-  std::vector<tk::Command> ui_commands;     // the window's button commands and bindings
+  // scroll_content and page_title_var: added with the settings window layout.
 
   // --- Fixed placement (UI) ---
   std::vector<std::string> fixed_position_widgets;
@@ -205,28 +193,8 @@ class RadialInputApp {
   void close();
   // test_overlay: added with the settings binding (it collects the form first).
 
-  // --- Settings window shell (UI) ---
+  // --- Settings window (UI) ---
   void build_ui();
-  void apply_settings_theme();
-  void build_header();
-  void build_body();
-  void show_page(const std::string& key);
-  // The outer frame (unplaced) and the body of a titled card.
-  std::pair<std::string, std::string> create_card(const std::string& parent, const std::string& title,
-                                                  const std::string& subtitle = "");
-  void update_scroll_region();
-  // widget and delta as Tk substitutes them; "break" when the page area took the turn.
-  std::string on_settings_mousewheel(const std::string& widget, const std::string& delta);
-  void schedule_preview_redraw();
-  void run_scheduled_preview_redraw();
-  void bind_tab_as_key(const std::string& entry, const tk::Var& variable);
-  std::string build_settings_tab(const std::string& parent);
-  // A command that the window keeps for its lifetime; returns its name.
-  std::string ui_command(std::function<void()> fn);
-
-  // --- Stand-ins until the settings pages, preview and binding exist (UI) ---
-  std::string build_stand_in_page(const std::string& parent, const std::string& key);
-  void draw_preview_stand_in();
 
   // --- Hook listeners and the predicates they ask (predicates: any thread, read hook_state and atomics) ---
   void make_hook_listeners();   // UI: built with the callbacks that post App events
@@ -239,34 +207,8 @@ class RadialInputApp {
   bool cursor_is_in_work_area() const;
   bool should_block_mouse_trigger(std::string_view trigger) const;
   bool should_block_mouse_event(std::string_view name) const;
-  // --- Trigger handling and right-hold selection (UI; the event pump and Tk timers call them) ---
-  void handle_hotkey_trigger();
-  void handle_mouse_trigger(const std::string& trigger);
-  void handle_mouse_event(const std::string& name);
-  void begin_right_hold_selection();
-  void activate_right_hold_selection();
-  void finish_right_hold_selection();
-  void cancel_right_hold_job();
-  // The fixed point in fixed placement, else the override, else the cursor. Throws
-  // ValidationError for a fixed coordinate that is no whole number.
-  platform::ScreenPoint get_launch_center(std::optional<platform::ScreenPoint> cursor_override = std::nullopt);
-
-  // --- Item actions and text insertion (UI; the overlay calls them). Handles: 0 is none ---
-  void perform_item_action(const Json& action, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
-                           bool apply_suffix = false, bool refocus_overlay = false);
-  void perform_center_action(std::uint64_t hwnd, std::uint64_t focus_hwnd = 0, bool refocus_overlay = false);
-  // Both return at once; the keys go out ACTION_SEND_DELAY_MS later.
-  void insert_text(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
-                   bool refocus_overlay = false);
-  void send_hotkey(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
-                   bool refocus_overlay = false);
-  // The form's checkbox, before any save; the configuration when the variable cannot be read.
-  bool hide_after_select_enabled();
-  void cancel_clipboard_restore();
-  bool clipboard_restore_cancel_bound = false;  // "<Destroy>" of the root cancels the restore
-  // What the program put on Tk's clipboard, for the other applications of the simulated desktop,
-  // which read it on their own threads; none until the first insertion.
-  std::shared_ptr<struct SharedClipboardText> shared_clipboard;
+  // --- Trigger handling and right-hold selection: added with trigger handling ---
+  // --- Item actions and text insertion: added with the actions ---
   // --- Settings pages, preview, binding, ring editor: added with the settings window ---
 
  private:
