@@ -1,81 +1,67 @@
 #include "config/file_ops.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "config/errors.h"
+#include "platform/winapi.h"
 
 namespace config {
 
 namespace {
 
-[[noreturn]] void throw_errno(const char* call, const std::filesystem::path& path, int err) {
-  throw OsError(std::string(std::strerror(err)) + ": '" + path.string() + "'", call,
-                static_cast<std::uint32_t>(err));
+[[noreturn]] void throw_failure(const win::NewFileResult& r, const std::filesystem::path& path) {
+  throw OsError(r.message + ": '" + path.string() + "'", r.call, r.error);
+}
+
+// A name collision: the file is someone else's, so it stays and another name is tried.
+class NameTaken : public std::exception {};
+
+void write_new_or_throw(const std::filesystem::path& path, std::string_view bytes) {
+  win::NewFileResult r = win::write_new_file_flushed(path, bytes);
+  if (r.ok) return;
+  if (r.already_exists) throw NameTaken();
+  throw_failure(r, path);
 }
 
 }  // namespace
 
 void write_new_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw_errno("open", path, errno);
-  // From here on the file is ours (created exclusively): a failure removes it again.
-  auto fail = [&](const char* call, int err) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    throw_errno(call, path, err);
-  };
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("write", errno);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) fail("fsync", errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(path.c_str());
-    throw_errno("close", path, err);
-  }
+  win::NewFileResult r = win::write_new_file_flushed(path, bytes);
+  if (!r.ok) throw_failure(r, path);
 }
 
 std::filesystem::path write_temp_file_beside(const std::filesystem::path& target, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
   std::random_device rd;
   for (int attempt = 0;; ++attempt) {
-    std::string name = target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+    // Random enough that two processes saving at once never pick the same name in practice;
+    // a collision only means another try.
+    std::string name = target.filename().string() + "." + std::to_string(rd()) + "-" +
                        std::to_string(counter.fetch_add(1)) + "-" + std::to_string(rd() % 100000) + ".tmp";
     std::filesystem::path temp = target.parent_path() / name;
     try {
-      write_new_file_synced(temp, bytes);
+      write_new_or_throw(temp, bytes);
       return temp;
-    } catch (const OsError& e) {
-      // Only a name collision is worth another try; that file is not ours, so it stays.
-      if (e.code() != EEXIST || e.call() != "open" || attempt >= 100) throw;
+    } catch (const NameTaken&) {
+      if (attempt >= 100) {
+        write_new_file_synced(temp, bytes);  // reports the collision
+        return temp;
+      }
     }
   }
 }
 
 std::string read_file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw_errno("open", path, errno != 0 ? errno : EIO);
+  if (!in) throw OsError("cannot open '" + path.string() + "'", "open");
   std::ostringstream out;
   out << in.rdbuf();
-  if (in.bad()) throw_errno("read", path, EIO);
+  if (in.bad()) throw OsError("cannot read '" + path.string() + "'", "read");
   return out.str();
 }
 
@@ -94,10 +80,13 @@ std::filesystem::path keep_copy_beside(const std::filesystem::path& file) {
   for (int n = 0;; ++n) {
     std::filesystem::path copy = file.parent_path() / (n == 0 ? base : base + "-" + std::to_string(n));
     try {
-      write_new_file_synced(copy, bytes);
+      write_new_or_throw(copy, bytes);
       return copy;
-    } catch (const OsError& e) {
-      if (e.code() != EEXIST || e.call() != "open" || n >= 1000) throw;
+    } catch (const NameTaken&) {
+      if (n >= 1000) {
+        write_new_file_synced(copy, bytes);  // reports the collision
+        return copy;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -122,6 +123,18 @@ struct ChildProcessResult {
 // On the simulated desktop a stand-in chosen by the test answers instead.
 ChildProcessResult run_child_process(const std::string& program, const std::vector<std::string>& arguments,
                                      std::chrono::milliseconds timeout);
+
+// --- files the program writes ------------------------------------------------------------------
+struct NewFileResult {
+  bool ok = false;
+  bool already_exists = false;  // the name was taken; nothing was touched
+  const char* call = "";        // the failing step
+  DWORD error = 0;              // its system error code
+  std::string message;          // the system's text for it
+};
+// Creates path exclusively, writes bytes, forces them to the disk and closes the file. A failure
+// after the creation removes the file again, so no half-written file is left behind.
+NewFileResult write_new_file_flushed(const std::filesystem::path& path, std::string_view bytes);
 
 // --- the clipboard seen by other applications ----------------------------------------------------
 // The program keeps its text on Tk's clipboard. The simulated desktop's target windows paste what
