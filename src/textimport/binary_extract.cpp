@@ -3,6 +3,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <array>
+#include <bit>
 #include <bitset>
 #include <memory>
 
@@ -30,8 +32,14 @@ std::vector<std::u32string> utf16_runs(std::string_view data, bool little_endian
   std::vector<std::u32string> runs;
   std::u32string buffer;
   auto flush = [&] {
-    if (buffer.empty()) return;
-    std::u32string value = clean_extracted_text(buffer);
+    // The clean-up never adds characters, so a single one can never make a run.
+    if (buffer.size() < 2) {
+      buffer.clear();
+      return;
+    }
+    // Among extractable characters only TAB, LF, CR and the space are touched by the clean-up.
+    const bool blank_free = buffer.find_first_of(U"\t\n\r ") == std::u32string::npos;
+    std::u32string value = blank_free ? buffer : clean_extracted_text(buffer);
     if (meaningful_text_run(value)) runs.push_back(std::move(value));
     buffer.clear();
   };
@@ -56,37 +64,36 @@ struct ConverterCloser {
   void operator()(UConverter* cnv) const { ucnv_close(cnv); }
 };
 
-// The whole bytes through the named ICU converter; invalid and incomplete sequences become
-// U+FFFD (ICU's default callback) and the decoding goes on.
-std::u32string decode_with_replacement(const char* name, std::string_view bytes) {
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter open_converter(const char* name) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterCloser> cnv(ucnv_open(name, &status));
+  Converter cnv(ucnv_open(name, &status));
   if (U_FAILURE(status))
     throw std::runtime_error(std::string("ICU converter ") + name + ": " + u_errorName(status));
-  std::u16string units;
-  units.reserve(bytes.size() + 1);
+  return cnv;
+}
+
+// The whole bytes through the named ICU converter straight into code points; invalid and
+// incomplete sequences become U+FFFD (ICU's default callback) and the decoding goes on.
+std::u32string decode_with_replacement(const char* name, std::string_view bytes) {
+  Converter from = open_converter(name);
+  Converter to = open_converter(std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE");
+  // Every byte yields at most one code point.
+  std::u32string out(bytes.size() + 4, U'\0');
+  char* base = reinterpret_cast<char*>(out.data());
+  char* target = base;
   const char* source = bytes.data();
-  const char* source_end = source + bytes.size();
-  std::u16string chunk(1 << 16, u'\0');
-  UChar* chunk_begin = reinterpret_cast<UChar*>(chunk.data());
-  do {
-    status = U_ZERO_ERROR;
-    UChar* target = chunk_begin;
-    ucnv_toUnicode(cnv.get(), &target, chunk_begin + chunk.size(), &source, source_end, nullptr, true,
-                   &status);
-    units.append(chunk.data(), static_cast<size_t>(target - chunk_begin));
-  } while (status == U_BUFFER_OVERFLOW_ERROR);
+  std::array<UChar, 4096> pivot;
+  UChar* pivot_source = pivot.data();
+  UChar* pivot_target = pivot.data();
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_convertEx(to.get(), from.get(), &target, base + out.size() * sizeof(char32_t), &source,
+                 bytes.data() + bytes.size(), pivot.data(), &pivot_source, &pivot_target,
+                 pivot.data() + pivot.size(), true, true, &status);
   if (U_FAILURE(status))
     throw std::runtime_error(std::string("ICU decoding ") + name + ": " + u_errorName(status));
-
-  std::u32string out(units.size(), U'\0');
-  int32_t length = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF32WithSub(reinterpret_cast<UChar32*>(out.data()), static_cast<int32_t>(out.size()), &length,
-                      reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
-                      0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) throw std::runtime_error(std::string("ICU UTF-32 ") + u_errorName(status));
-  out.resize(static_cast<size_t>(length));
+  out.resize(static_cast<size_t>(target - base) / sizeof(char32_t));
   return out;
 }
 
