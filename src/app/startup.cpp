@@ -39,11 +39,8 @@ bool stream_is_missing(std::FILE* stream) {
   return fd < 0 || fstat(fd, &info) != 0;
 }
 
-// The environment keeps the text it is given, so each setting lives until the process ends.
 void set_environment(const std::string& name, const std::string& value) {
-  static std::vector<std::unique_ptr<std::string>> settings;
-  settings.push_back(std::make_unique<std::string>(name + "=" + value));
-  putenv(settings.back()->data());
+  win::set_environment_variable(name, value);
 }
 
 void point_tk_at_library_folders() {

@@ -10,10 +10,6 @@
 #include "config/text.h"
 #include "platform/winapi.h"
 
-#if __has_include(<unistd.h>)
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace winpath {
@@ -40,17 +36,7 @@ bool starts_with_ci(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 std::optional<std::string> process_environment(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  std::string key(name);
-  if (const char* value = std::getenv(key.c_str())) return std::string(value);
-  std::string wanted = text::to_upper(key);
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string_view line(*entry);
-    size_t eq = line.find('=', 1);
-    if (eq == std::string_view::npos) continue;
-    if (text::to_upper(line.substr(0, eq)) == wanted) return std::string(line.substr(eq + 1));
-  }
-  return std::nullopt;
+  return win::get_environment_variable(name);
 }
 
 RootedPath split_root(std::string_view p) {

@@ -124,6 +124,12 @@ struct ChildProcessResult {
 ChildProcessResult run_child_process(const std::string& program, const std::vector<std::string>& arguments,
                                      std::chrono::milliseconds timeout);
 
+// --- the process environment (UTF-8 names and values) ----------------------------------------
+// Names compare without regard to letter case, as Windows does. Nothing when the name is not set.
+std::optional<std::string> get_environment_variable(std::string_view name);
+// Sets (or, with no value, removes) a variable for this process and the libraries it loads.
+bool set_environment_variable(std::string_view name, std::optional<std::string_view> value);
+
 // --- files the program writes ------------------------------------------------------------------
 struct NewFileResult {
   bool ok = false;

@@ -227,9 +227,9 @@ TEST_F(OpenExternalTarget, UnknownTargetsGoToTheShellUnchanged) {
 
 TEST_F(OpenExternalTarget, EnvironmentVariablesAreExpanded) {
   testsupport::write_file(data_ / "b.txt", "x");
-  ::setenv("REVIVOV_TEST_DATA", data_.path().c_str(), 1);
+  win::set_environment_variable("REVIVOV_TEST_DATA", data_.path().string());
   EXPECT_EQ(config::open_external_target("%revivov_test_data%/b.txt"), canonical(data_ / "b.txt"));
-  ::unsetenv("REVIVOV_TEST_DATA");
+  win::set_environment_variable("REVIVOV_TEST_DATA", std::nullopt);
   EXPECT_EQ(config::open_external_target("%REVIVOV_TEST_DATA%\\c"), "%REVIVOV_TEST_DATA%\\c");
 }
 
