@@ -11,6 +11,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,8 @@
 #include "config/value.h"
 #include "controller/app_event_queue.h"
 #include "overlay/radial_overlay.h"
+#include "platform/focus.h"
+#include "platform/geometry.h"
 #include "platform/tray_icon.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
@@ -38,6 +42,17 @@ inline constexpr const char* UI_BG = "#f6f6f7";
 // Timing of the event pump.
 inline constexpr int EVENT_PUMP_MS = 30;
 inline constexpr double OVERLAY_KEY_REPEAT_S = 0.05;
+
+// Timing of the triggers and of the actions.
+inline constexpr int RIGHT_HOLD_DELAY_MS = 180;          // a right press held this long opens the overlay
+inline constexpr int RIGHT_CLICK_REPLAY_MS = 10;         // a short hold's click goes back after this
+inline constexpr int TRAY_CAPTURE_PAUSE_MS = 3500;       // capture pause for a trigger outside the overlay
+inline constexpr double HOTKEY_REOPEN_GUARD_S = 0.35;    // see ignore_hotkey_until
+inline constexpr int ACTION_SEND_DELAY_MS = 80;          // from the request to the sending step
+inline constexpr int CLIPBOARD_RESTORE_DELAY_MS = 5000;  // from the paste to the restore
+
+// The text shared with the simulated desktop's applications (defined with the text insertion).
+struct SharedClipboardText;
 
 class RadialInputApp {
  public:
@@ -207,8 +222,40 @@ class RadialInputApp {
   bool cursor_is_in_work_area() const;
   bool should_block_mouse_trigger(std::string_view trigger) const;
   bool should_block_mouse_event(std::string_view name) const;
-  // --- Trigger handling and right-hold selection: added with trigger handling ---
-  // --- Item actions and text insertion: added with the actions ---
+  // --- Trigger handling and right-hold selection (UI; the event pump and Tk timers call them) ---
+  void handle_hotkey_trigger();
+  void handle_mouse_trigger(const std::string& trigger);
+  void handle_mouse_event(const std::string& name);
+  void begin_right_hold_selection();
+  void activate_right_hold_selection();
+  void finish_right_hold_selection();
+  void cancel_right_hold_job();
+  // The fixed point in fixed placement, else the override, else the cursor. Throws
+  // ValidationError for a fixed coordinate that is no whole number.
+  platform::ScreenPoint get_launch_center(std::optional<platform::ScreenPoint> cursor_override = std::nullopt);
+
+  // --- Item actions and text insertion (UI; the overlay calls them). Handles: 0 is none ---
+  void perform_item_action(const Json& action, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
+                           bool apply_suffix = false, bool refocus_overlay = false);
+  void perform_center_action(std::uint64_t hwnd, std::uint64_t focus_hwnd = 0, bool refocus_overlay = false);
+  // Both return at once; the keys go out ACTION_SEND_DELAY_MS later.
+  void insert_text(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
+                   bool refocus_overlay = false);
+  void send_hotkey(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
+                   bool refocus_overlay = false);
+  // The form's checkbox, before any save; the configuration when the variable cannot be read.
+  bool hide_after_select_enabled();
+  void cancel_clipboard_restore();
+  bool clipboard_restore_cancel_bound = false;  // "<Destroy>" of the root cancels the restore
+  tk::Command clipboard_restore_cancel_command;
+  // An insertion holds the clipboard from its request to its paste; later requests wait here.
+  bool insertion_in_flight = false;
+  std::deque<std::function<void()>> held_insertions;
+  // Seam: the clock and sleep of the sending step's foreground wait and pause.
+  platform::WaitClock send_wait_clock = platform::real_wait_clock();
+  // What the program put on Tk's clipboard, for the other applications of the simulated desktop,
+  // which read it on their own threads; none until the first insertion.
+  std::shared_ptr<SharedClipboardText> shared_clipboard;
   // --- Settings pages, preview, binding, ring editor: added with the settings window ---
 
  private:
