@@ -175,3 +175,19 @@ TEST_F(ImportDispatch, RefusesAFileLargerThan256MiBOnTheTextAndBinaryRoads) {
 }
 
 }  // namespace
+
+// The plain simulated desktop is a Windows machine without Office: PowerShell runs and fails.
+TEST(ImportDispatchWithoutOffice, XlsFailsWithTheOfficeMessageAndDocFallsBackToItsBytes) {
+  sim::Desktop desktop;
+  testsupport::TempDir dir;
+  testsupport::write_file(dir / "old.xls", kDocBytes);
+  testsupport::write_file(dir / "old.doc", kDocBytes);
+  try {
+    extract_items_from_file(dir / "old.xls");
+    FAIL() << "an .xls file needs Office";
+  } catch (const ValidationError& e) {
+    EXPECT_STREQ(e.what(), "需要安装 Microsoft Office 才能导入旧版 .xls/.doc 文件");
+  }
+  EXPECT_EQ(extract_items_from_file(dir / "old.doc"), (Values{"苹果", "香蕉"}));
+  ASSERT_EQ(desktop.child_calls().size(), 2u);
+}

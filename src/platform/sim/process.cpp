@@ -1,10 +1,21 @@
-// Child processes on the simulated desktop: the test's stand-in answers in place of the program
-// (there is no PowerShell here); without a stand-in the program is not found.
+// Child processes on the simulated desktop: the test's stand-in answers in place of the program.
+// Without a stand-in the desktop is a Windows machine without Office: Windows PowerShell in the
+// system folder runs and fails (its scripts need Office), and every other program is not found.
 #include "config/errors.h"
 #include "config/text.h"
 #include "platform/sim/core.h"
 
 namespace win {
+
+namespace {
+sim::ChildOutcome default_outcome(const std::string& program) {
+  if (text::to_lower(program) == "c:\\windows\\system32\\windowspowershell\\v1.0\\powershell.exe") {
+    return sim::ChildOutcome{
+        1, {}, "Retrieving the COM class factory failed: class not registered", false, false};
+  }
+  return sim::ChildOutcome{0, {}, {}, false, true};
+}
+}  // namespace
 
 ChildProcessResult run_child_process(const std::string& program, const std::vector<std::string>& arguments,
                                      std::chrono::milliseconds timeout) {
@@ -17,7 +28,7 @@ ChildProcessResult run_child_process(const std::string& program, const std::vect
     stand_in = core->child_stand_in;
     core->note({{"event", "child"}, {"program", program}, {"arguments", arguments}});
   }
-  const sim::ChildOutcome outcome = stand_in ? stand_in(call) : sim::ChildOutcome{0, {}, {}, false, true};
+  const sim::ChildOutcome outcome = stand_in ? stand_in(call) : default_outcome(program);
   if (outcome.not_found) throw OsError("无法启动程序：" + program, "CreateProcessW", ERROR_FILE_NOT_FOUND);
   ChildProcessResult result;
   result.timed_out = outcome.hang;
