@@ -29,15 +29,13 @@
 #include "platform/focus.h"
 #include "platform/geometry.h"
 #include "platform/tray_icon.h"
+#include "settings/settings_theme.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
 #include "triggers/hook_state.h"
 #include "triggers/hotkey_listener.h"
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
-
-// The ground colour of the settings window (the settings theme names its siblings).
-inline constexpr const char* UI_BG = "#f6f6f7";
 
 // Timing of the event pump.
 inline constexpr int EVENT_PUMP_MS = 30;
@@ -98,7 +96,12 @@ class RadialInputApp {
   std::map<std::string, std::string> pages;
   std::map<std::string, std::string> nav_buttons;
   std::string active_page = "launch";
-  // scroll_content and page_title_var: added with the settings window layout.
+  std::optional<std::string> scroll_content;
+  std::unique_ptr<tk::Var> page_title_var;
+  std::string ui_font_family;                   // chosen once by build_ui
+  std::optional<long long> scroll_window_item;  // the canvas item that holds scroll_content
+  int card_count = 0;                           // names the cards' widgets
+  std::vector<tk::Command> ui_commands;         // the window's button commands and bindings
 
   // --- Fixed placement (UI) ---
   std::vector<std::string> fixed_position_widgets;
@@ -208,8 +211,28 @@ class RadialInputApp {
   void close();
   // test_overlay: added with the settings binding (it collects the form first).
 
-  // --- Settings window (UI) ---
+  // --- Settings window shell (UI) ---
   void build_ui();
+  void apply_settings_theme();
+  void build_header();
+  void build_body();
+  void show_page(const std::string& key);
+  // The outer frame (unplaced) and the body of a titled card.
+  std::pair<std::string, std::string> create_card(const std::string& parent, const std::string& title,
+                                                  const std::string& subtitle = "");
+  void update_scroll_region();
+  // widget and delta as Tk substitutes them; "break" when the page area took the turn.
+  std::string on_settings_mousewheel(const std::string& widget, const std::string& delta);
+  void schedule_preview_redraw();
+  void run_scheduled_preview_redraw();
+  void bind_tab_as_key(const std::string& entry, const tk::Var& variable);
+  std::string build_settings_tab(const std::string& parent);
+  // A command that the window keeps for its lifetime; returns its name.
+  std::string ui_command(std::function<void()> fn);
+
+  // --- Stand-ins until the settings pages, preview and binding exist (UI) ---
+  std::string build_stand_in_page(const std::string& parent, const std::string& key);
+  void draw_preview_stand_in();
 
   // --- Hook listeners and the predicates they ask (predicates: any thread, read hook_state and atomics) ---
   void make_hook_listeners();   // UI: built with the callbacks that post App events
