@@ -34,3 +34,9 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
+
+echo "== race check of the hook threads (ThreadSanitizer build of tests/triggers)"
+tsan_build="$build-tsan"
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREVIVOV_TSAN=ON -DREVIVOV_WERROR=ON >/dev/null
+cmake --build "$tsan_build" --target triggers_tests
+TSAN_OPTIONS="halt_on_error=1" "$tsan_build/tests/triggers_tests" --gtest_brief=1

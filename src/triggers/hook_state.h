@@ -5,8 +5,8 @@
 // their owners instead.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,20 +19,24 @@ struct HookState {
   std::string configured_trigger;
 };
 
+// The slot is guarded by a mutex that the publisher holds only for a pointer swap and a reader
+// only for a pointer copy. (libstdc++ 12's std::atomic<std::shared_ptr> releases its internal
+// lock with relaxed order after reading, which ThreadSanitizer rightly reports as a race.)
 class PublishedHookState {
  public:
   PublishedHookState();
   PublishedHookState(const PublishedHookState&) = delete;
   PublishedHookState& operator=(const PublishedHookState&) = delete;
 
-  // Any thread. Copies one pointer; the publisher holds the slot only for a pointer swap.
-  std::shared_ptr<const HookState> load() const noexcept;
-  // User-interface thread only. Snapshots a reader still holds are freed by a later publish,
-  // never by the reader, so no hook thread ever frees memory.
+  // Any thread: the snapshot in force, without allocating.
+  std::shared_ptr<const HookState> load() const;
+  // User-interface thread only. A snapshot that a reader still holds is freed by a later
+  // publish, never by the reader, so no hook thread frees memory.
   void publish(HookState state);
 
  private:
-  std::atomic<std::shared_ptr<const HookState>> current_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<const HookState> current_;               // guarded by mutex_
   std::vector<std::shared_ptr<const HookState>> retired_;  // user-interface thread only
 };
 
