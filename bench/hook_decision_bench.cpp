@@ -1,0 +1,122 @@
+// The decisions the hook procedures wait for, on every key and every mouse move of the desktop:
+// each call is timed on its own, and the median and 99th percentile are reported (p50_ns,
+// p99_ns) beside Google Benchmark's mean. Run on the simulated desktop, whose key state stands
+// in for GetAsyncKeyState.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/winapi.h"
+#include "triggers/hook_state.h"
+#include "triggers/hotkey_listener.h"
+#include "triggers/mouse_button_listener.h"
+#include "triggers/overlay_keyboard_listener.h"
+
+namespace {
+
+// What the application's predicates read: atomic flags and the published snapshot.
+struct Published {
+  std::atomic<bool> visible{false};
+  std::atomic<bool> capture_paused{false};
+  triggers::PublishedHookState state;
+  bool capturing() const { return visible.load() && !capture_paused.load(); }
+};
+
+Published& published() {
+  static Published p;
+  return p;
+}
+
+// Times each call of `decide` and reports the median and the 99th percentile.
+template <typename Decide>
+void run_timed(benchmark::State& state, Decide decide) {
+  std::vector<double> samples;
+  samples.reserve(1 << 20);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(decide());
+    const auto end = std::chrono::steady_clock::now();
+    if (samples.size() < samples.capacity())
+      samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+  }
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  state.counters["p50_ns"] = samples[samples.size() / 2];
+  state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
+}
+
+triggers::HotkeyListener& hotkey_listener() {
+  static triggers::HotkeyListener listener([] {}, [](const std::string&) {},
+                                           [] { return published().capturing(); }, [](int, int, int, int) {});
+  return listener;
+}
+
+constexpr int kCtrlAlt = win::MOD_CONTROL | win::MOD_ALT;
+
+// A letter with the overlay closed: the commonest key event of the desktop.
+void BM_HotkeyDecision_OtherKey(benchmark::State& state) {
+  auto& listener = hotkey_listener();
+  run_timed(state, [&] {
+    return listener.handle_keyboard_event(win::WM_KEYDOWN, 'A', 30, 0, win::VK_SPACE, kCtrlAlt);
+  });
+}
+BENCHMARK(BM_HotkeyDecision_OtherKey);
+
+// The trigger's key without its modifiers: the held modifiers are read (five key states).
+void BM_HotkeyDecision_TriggerKeyNoMatch(benchmark::State& state) {
+  auto& listener = hotkey_listener();
+  run_timed(state, [&] {
+    return listener.handle_keyboard_event(win::WM_KEYDOWN, win::VK_SPACE, 57, 0, win::VK_SPACE, kCtrlAlt);
+  });
+}
+BENCHMARK(BM_HotkeyDecision_TriggerKeyNoMatch);
+
+// A key-up on the normal path.
+void BM_HotkeyDecision_KeyUp(benchmark::State& state) {
+  auto& listener = hotkey_listener();
+  run_timed(state, [&] {
+    return listener.handle_keyboard_event(win::WM_KEYUP, 'A', 30, win::LLKHF_UP, win::VK_SPACE, kCtrlAlt);
+  });
+}
+BENCHMARK(BM_HotkeyDecision_KeyUp);
+
+// The overlay keyboard hook with the overlay closed: one predicate call.
+void BM_OverlayKeyboardDecision_OverlayClosed(benchmark::State& state) {
+  static triggers::OverlayKeyboardListener listener([] { return published().capturing(); },
+                                                    [](int, int, int, int) {}, [](const std::string&) {});
+  run_timed(state, [&] { return listener.handle_keyboard_event(win::WM_KEYDOWN, 'A', 30, 0, 0); });
+}
+BENCHMARK(BM_OverlayKeyboardDecision_OverlayClosed);
+
+triggers::MouseButtonListener& mouse_listener() {
+  static triggers::MouseButtonListener listener(
+      [](const std::string&) {}, [](const std::string&) {},
+      [](std::string_view trigger) { return published().state.load()->configured_trigger == trigger; },
+      [](const std::string&) {},
+      [](std::string_view name) {
+        return published().state.load()->right_hold_mode && name == "mouse_right_down";
+      });
+  return listener;
+}
+
+// A mouse move: no name, so no predicate and no callback.
+void BM_MouseDecision_Move(benchmark::State& state) {
+  auto& listener = mouse_listener();
+  run_timed(state, [&] { return listener.handle_mouse_event(win::WM_MOUSEMOVE, 0, 0, 0); });
+}
+BENCHMARK(BM_MouseDecision_Move);
+
+// A middle press (for comparison): both predicates read the snapshot, the trigger is reported.
+void BM_MouseDecision_Press(benchmark::State& state) {
+  published().state.publish(triggers::HookState{true, "double+mouse_x1"});
+  auto& listener = mouse_listener();
+  run_timed(state, [&] { return listener.handle_mouse_event(win::WM_MBUTTONDOWN, 0, 0, 0); });
+}
+BENCHMARK(BM_MouseDecision_Press);
+
+}  // namespace
