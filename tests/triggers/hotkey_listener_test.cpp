@@ -373,6 +373,37 @@ TEST_F(HotkeyThread, GetMessageFailure_RemovesTheHookAndTheLock_WithoutStatus) {
   EXPECT_EQ(h.record.entries().size(), 1u) << "no status for the ended loop";
 }
 
+TEST_F(HotkeyThread, FailingCallbacksOnTheHookThread_PassTheEvent_AndTheHookStays) {
+  std::atomic<int> calls{0};
+  HotkeyListener listener(
+      [&] {
+        if (calls.fetch_add(1) == 0) throw std::runtime_error("on_hotkey");
+      },
+      [&](const std::string& text) {
+        h.record.add("status:" + text);
+        if (text.starts_with("快捷键监听启动失败")) throw std::runtime_error("on_status");
+      });
+  listener.monotonic_clock = h.clock.fn();
+  listener.start("ctrl+alt+space");
+  ASSERT_TRUE(wait_for_status("快捷键已启用：ctrl+alt+space"));
+  h.desk.press("ctrl+alt+space");
+  ASSERT_TRUE(h.desk.settle());
+  EXPECT_EQ(h.desk.received_combos(target), std::vector<std::string>{"ctrl+alt+space"})
+      << "the failed press passed";
+  h.clock.now = 105.0;
+  h.desk.press("ctrl+alt+space");
+  ASSERT_TRUE(h.desk.settle());
+  EXPECT_EQ(calls.load(), 2) << "the next press is decided as usual";
+  EXPECT_EQ(h.desk.received_combos(target).size(), 1u);
+
+  h.desk.refuse_hooks(5);
+  listener.start("ctrl+alt+space");  // the refusal's report throws on the hook thread
+  ASSERT_TRUE(wait_for_status("快捷键监听启动失败：ctrl+alt+space（错误 5）"));
+  const win::DWORD id = listener.thread_id();
+  EXPECT_TRUE(eventually([&] { return thread_gone(id); })) << "the thread ended after its clean-up";
+  listener.stop();
+}
+
 // A hook procedure that is still busy when stop() gives up waiting: its late clean-up must leave
 // the run started after it alone.
 TEST_F(HotkeyThread, ThreadOutlivingStop_LeavesTheNextRunsHookAndLockAlone) {
