@@ -24,6 +24,12 @@ else
   echo "SKIPPED: x86_64-w64-mingw32-g++-posix is missing (apt-get install g++-mingw-w64-x86-64-posix)"
 fi
 
+echo "== race check of the hook threads (ThreadSanitizer build of tests/triggers)"
+tsan_build="$build-tsan"
+cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREVIVOV_TSAN=ON -DREVIVOV_WERROR=ON >/dev/null
+cmake --build "$tsan_build" --target triggers_tests
+TSAN_OPTIONS="halt_on_error=1" "$tsan_build/tests/triggers_tests" --gtest_brief=1
+
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
 start_private_xvfb
@@ -34,9 +40,3 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
-
-echo "== race check of the hook threads (ThreadSanitizer build of tests/triggers)"
-tsan_build="$build-tsan"
-cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREVIVOV_TSAN=ON -DREVIVOV_WERROR=ON >/dev/null
-cmake --build "$tsan_build" --target triggers_tests
-TSAN_OPTIONS="halt_on_error=1" "$tsan_build/tests/triggers_tests" --gtest_brief=1
