@@ -118,7 +118,7 @@ void RadialInputApp::seed_settings_variables() {
 }
 
 void RadialInputApp::start_services() {
-  overlay = std::make_unique<RadialOverlay>(*interp, config);
+  overlay = std::make_unique<RadialOverlay>(*this);
   make_hook_listeners();
   tray = std::make_unique<TrayIcon>(*this);
   build_ui();

@@ -46,7 +46,7 @@ void RadialInputApp::show_settings() {
 }
 
 void RadialInputApp::hide_to_tray() {
-  // overlay->hide() goes here (with the overlay's interaction).
+  overlay->hide();
   interp->call({"wm", "withdraw", root});
   set_status("已在后台运行");
 }
@@ -94,7 +94,7 @@ void RadialInputApp::close() {
   cancel_job(clipboard_restore_job);
   cancel_job(preview_redraw_job);
   stop_hook_listeners();
-  // overlay->hide() goes here (with the overlay's interaction).
+  if (overlay) overlay->hide();
   if (tray) tray->remove();
   if (single_instance) {
     single_instance->close();

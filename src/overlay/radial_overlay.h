@@ -3,9 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "config/value.h"
@@ -15,11 +18,18 @@
 #include "tk/font_hold.h"
 #include "tk/fonts.h"
 #include "tk/interp.h"
+#include "triggers/key_matching.h"
 
 namespace overlay {
 
 // The overlay window's colour key: pixels painted in it show the desktop behind.
 inline constexpr const char* TRANSPARENT = "#ff00ff";
+
+// Milliseconds from the end of one cursor poll to the next while the overlay is open.
+inline constexpr int OVERLAY_POLL_MS = 30;
+// A timed pause of the input capture lasts the duration truncated to whole milliseconds, at
+// least 250 ms.
+int capture_resume_delay_ms(double duration_ms);
 
 using platform::ScreenPoint;
 using platform::ScreenRect;
@@ -33,6 +43,26 @@ struct HitRect {
   double y2 = 0;
   bool operator==(const HitRect&) const = default;
 };
+
+// A point and a rectangle (corners) of the overlay's canvas: screen pixels less the work
+// area's left and top.
+struct CanvasPoint {
+  double x = 0;
+  double y = 0;
+};
+struct CanvasRect {
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  bool operator==(const CanvasRect&) const = default;
+};
+
+// What a repaint shows besides the pointer line: radial ("radial", active ring, centre mode
+// "on"/"off", hover ring, hover segment, hover centre segment); square ("square", active layer,
+// stage, selected cell, hovered cell, first row).
+using VisualSignature = std::tuple<std::string, int, std::string, std::optional<int>, std::optional<int>,
+                                   std::optional<int>>;
 
 // A rectangle written whole on the user-interface thread and read whole by the hook threads.
 class PublishedRect {
@@ -68,9 +98,13 @@ struct ArcLabel {
 
 }  // namespace overlay
 
+class RadialInputApp;
+
 class RadialOverlay {
  public:
-  // config: the application's configuration document, read afresh at every repaint and query.
+  // Reads app.config afresh at every operation.
+  explicit RadialOverlay(RadialInputApp& app);
+  // Drawing only (tests, benchmark): config is read afresh at every repaint and query.
   RadialOverlay(tk::Interp& interp, const Json& config);
   RadialOverlay(const RadialOverlay&) = delete;
   RadialOverlay& operator=(const RadialOverlay&) = delete;
@@ -118,8 +152,106 @@ class RadialOverlay {
   std::vector<overlay::HitRect> square_ring_rects;
   std::string placement_presentation_mode = "radial";
 
-  // --- Window life cycle, capture, hover, activation, keys, placement editor ---
-  // (interaction members go here)
+  // --- Window life cycle, capture, hover, activation, keys (UI) ---
+  // The owner, not owned; none only for an overlay built to draw (tests, benchmark), which
+  // runs no interaction.
+  RadialInputApp* const app;
+  std::optional<std::string> win;         // Tk path of the overlay window; made once by create
+  std::uint64_t previous_hwnd = 0;        // foreground window when show ran: the choice's target
+  std::uint64_t previous_focus_hwnd = 0;  // that window's focused control, 0 when none
+  std::optional<tk::Job> poll_job;
+  std::optional<tk::Job> capture_resume_job;
+  double hover_started = 0.0;                 // monotonic seconds: start of the current dwell
+  std::optional<overlay::RingHit> hover_key;  // the segment the dwell runs on
+  void create();
+  void show(std::optional<overlay::ScreenPoint> center_override = std::nullopt);
+  void hide();
+  void toggle();
+  bool uses_right_hold_selection() const;
+  // A pause gives the input back without closing; with a duration it ends by itself.
+  void pause_input_capture(std::optional<double> duration_ms = std::nullopt);
+  void resume_input_capture();
+  void cancel_capture_resume();
+  void focus_for_keys();
+  // Radial hit tests of screen points; they read center, mouse, active_ring, centre mode, config.
+  std::optional<overlay::RingHit> ring_segment_under_cursor(overlay::ScreenPoint point) const;
+  overlay::RingSelection selection_at(overlay::ScreenPoint point) const;
+  double center_radius() const;
+  bool is_cursor_in_center() const;
+  std::optional<int> center_segment_at(overlay::ScreenPoint point) const;
+  // Cursor poll: hover state, repaint only when the signature changed, else the pointer line.
+  void poll_cursor();
+  overlay::VisualSignature visual_state_signature() const;
+  void update_hover_selection();
+  void update_pointer_line();
+  void check_hover_auto_input();
+  // Activation of ring items, the centre disc and mouse-button shortcuts.
+  void insert_word_from(int ring_index, int segment_index, bool force_hide = false);
+  void insert_current();
+  void toggle_center_mode();
+  void perform_center_selection(bool force_hide = false);
+  void perform_center_segment(int segment_index, bool force_hide = false);
+  void perform_center_action(bool force_hide = false);
+  bool handle_mouse_trigger(std::string_view trigger);
+  // Keys: the window road (Tk key events; answers "break") and the hook road.
+  std::string on_key(const triggers::KeyEvent& event);
+  bool handle_global_key(int vk, int modifiers, int scan_code = 0, int flags = 0);
+  // The window's bindings, kept alive with the overlay.
+  std::vector<tk::Command> window_commands;
+
+  // --- Square and radial key maps, left selection, right hold, placement editor (UI) ---
+  // Radial key map: the window road (Tk event, the rings, the normalised key) and the hook road.
+  void handle_radial_key_event(const triggers::KeyEvent& event, const Json& rings, const std::string& key);
+  bool handle_radial_global_key(int vk, int modifiers, int scan_code = 0, int flags = 0);
+  // Square key map, both roads; a digit of either goes to square_select_number.
+  void handle_square_key_event(const triggers::KeyEvent& event, const Json& layers, const std::string& key);
+  void handle_square_global_key(int vk, int modifiers, int scan_code = 0, int flags = 0);
+  void square_select_number(int number);
+  // Square stages on the active layer and the panel's hit tests (screen points).
+  void enter_square_items();
+  void reset_square_to_ring_stage();
+  std::optional<int> square_item_at(overlay::ScreenPoint point) const;
+  std::optional<int> square_ring_at(overlay::ScreenPoint point) const;
+  // Square navigation: moves without wrapping, pointing or locking a layer, performing.
+  void square_move(int col_delta, int row_delta);
+  void square_move_row(int row_delta);
+  void square_move_ring(int delta);
+  void switch_square_ring(int index, bool enter_items = true);
+  void perform_square_selection(std::optional<int> index = std::nullopt, bool force_hide = false);
+  // Left button: the window's handlers (also the placement editor's) and both roads' steps.
+  bool left_selection_pending = false;
+  void on_left_press();
+  void on_left_drag();
+  void on_left_release();
+  void begin_left_selection();
+  void begin_square_left_selection();
+  void begin_radial_left_selection();
+  void finish_left_selection();
+  void finish_square_left_selection();
+  void finish_radial_left_selection();
+  void perform_square_click();
+  // The end of a right-button hold: chooses what lies under the cursor and closes.
+  void finish_right_hold_selection();
+  // Button states the mouse hook swallowed; true when the name was handled.
+  bool handle_locked_mouse_event(const std::string& event);
+  bool handle_square_locked_mouse_event(const std::string& event);
+  bool handle_radial_locked_mouse_event(const std::string& event);
+  // Fixed-placement editor: the overlay as a still picture that the user drags.
+  std::string placement_button_pending;  // "", "confirm" or "cancel"
+  bool placement_drag_active = false;
+  overlay::ScreenPoint placement_drag_start;
+  overlay::ScreenPoint placement_center_start;
+  std::optional<overlay::CanvasRect> placement_confirm_rect;
+  std::optional<overlay::CanvasRect> placement_cancel_rect;
+  void show_placement_editor(const std::string& presentation_mode);
+  void close_placement_editor();
+  void position_placement_pointer();
+  void draw_placement_editor();
+  void draw_placement_controls();
+  static bool point_in_canvas_rect(overlay::CanvasPoint point, const std::optional<overlay::CanvasRect>& rect);
+  void begin_placement_drag();
+  void update_placement_drag();
+  void finish_placement_drag();
 
   // --- Presentation queries ---
   bool is_square_mode() const;
@@ -154,6 +286,7 @@ class RadialOverlay {
   const std::string& font(int size, bool bold);
 
  private:
-  const Json& config() const { return config_; }
-  const Json& config_;
+  RadialOverlay(tk::Interp& interp, const Json* config, RadialInputApp* owner);
+  const Json& config() const;
+  const Json* drawing_config_ = nullptr;
 };

@@ -170,7 +170,7 @@ void TrayIcon::show_menu() {
       // app.test_overlay() goes here (with the settings binding).
       break;
     case platform::MENU_HIDE_OVERLAY:
-      // app.overlay->hide() goes here (with the overlay's interaction).
+      app.overlay->hide();
       break;
     case platform::MENU_OPEN_README:
       app.open_readme();

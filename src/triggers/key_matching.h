@@ -14,6 +14,7 @@ struct KeyEvent {
   std::string keysym;     // Return, KP_Enter, Shift_L, question ...
   std::string character;  // what the key types; may be empty or a control character
   int state = 0;
+  int keycode = 0;  // the key's Windows virtual-key code (Tk's %k on Windows); 0 when unknown
 };
 
 // The Trigger string of the event. With confirm_physical_alt the Alt bit counts only while

@@ -1,0 +1,50 @@
+// Mouse-button shortcuts on the open overlay: a ring's or layer's shortcut
+// makes it the active one; in centre mode the centre trigger runs the centre
+// selection.
+#include <string>
+
+#include "controller/radial_input_app.h"
+#include "overlay/draw_support.h"
+#include "overlay/radial_overlay.h"
+#include "triggers/mouse_button_listener.h"
+#include "triggers/trigger_grammar.h"
+
+using overlay::draw_support::list_of;
+using overlay::draw_support::text_of;
+
+namespace {
+
+// The `shortcut` member's text, or the 1-based position when the member is
+// absent.
+std::string shortcut_text(const Json& layer, size_t index) {
+  const Json* shortcut = config::find_member(layer, "shortcut");
+  return shortcut != nullptr ? config::text_form(*shortcut) : std::to_string(index + 1);
+}
+
+}  // namespace
+
+bool RadialOverlay::handle_mouse_trigger(std::string_view trigger) {
+  // An empty trigger would match every empty shortcut.
+  if (triggers::normalize_trigger(trigger).empty()) return false;
+  const bool square = is_square_mode();
+  const Json layers = square ? square_layers() : config::member(config(), "rings");
+  if (layers.is_array()) {
+    for (size_t index = 0; index < layers.size(); ++index) {
+      if (!triggers::trigger_matches_mouse(shortcut_text(layers[index], index), trigger)) continue;
+      if (square) {
+        // switch_square_ring(index, false) goes here (with square navigation).
+      } else {
+        active_ring = static_cast<int>(index);
+        hover_started = app->monotonic_clock();
+        draw();
+      }
+      return true;
+    }
+  }
+  if (center_mode_active && triggers::trigger_matches_mouse(
+                                text_of(config::member(config(), "center_action"), "trigger"), trigger)) {
+    perform_center_selection();
+    return true;
+  }
+  return false;
+}

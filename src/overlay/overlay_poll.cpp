@@ -1,0 +1,77 @@
+// The cursor poll of the open overlay: hover state, repaint only when what the
+// drawing shows has changed (else the pointer line follows alone), and the
+// hover dwell that chooses by itself.
+#include "controller/radial_input_app.h"
+#include "overlay/radial_overlay.h"
+#include "platform/geometry.h"
+
+void RadialOverlay::poll_cursor() {
+  if (!visible || !win) return;
+  const overlay::VisualSignature previous = visual_state_signature();
+  mouse = platform::get_cursor_pos();
+  update_hover_selection();
+  bool repaint = visual_state_signature() != previous;
+  if (!is_square_mode() && !pointer_line_id) repaint = true;
+  if (repaint) {
+    draw();
+  } else {
+    update_pointer_line();
+  }
+  check_hover_auto_input();
+  // A choice during this poll may have closed the overlay: then the polling
+  // ends here.
+  if (visible) poll_job = interp.after(overlay::OVERLAY_POLL_MS, [this] { poll_cursor(); });
+}
+
+overlay::VisualSignature RadialOverlay::visual_state_signature() const {
+  if (is_square_mode())
+    return {"square",           active_ring,      square_stage, square_selected_index,
+            square_hover_index, square_row_offset};
+  return {"radial",   active_ring,   center_mode_active ? "on" : "off",
+          hover_ring, hover_segment, hover_center_segment};
+}
+
+void RadialOverlay::update_hover_selection() {
+  if (is_square_mode()) {
+    // square_hover_index = square_item_at(mouse) goes here (with the square
+    // grid).
+    return;
+  }
+  const std::optional<int> center_segment = center_segment_at(mouse);
+  const overlay::RingSelection pair =
+      center_mode_active ? overlay::RingSelection{active_ring, std::nullopt} : selection_at(mouse);
+  if (pair.ring != hover_ring || pair.segment != hover_segment) {
+    hover_started = app->monotonic_clock();
+    hover_key.reset();
+    if (pair.ring && pair.segment) hover_key = overlay::RingHit{*pair.ring, *pair.segment};
+  }
+  hover_ring = pair.ring;
+  hover_segment = pair.segment;
+  hover_center_segment = center_segment;
+}
+
+void RadialOverlay::update_pointer_line() {
+  if (is_square_mode() || !canvas || !pointer_line_id) return;
+  const overlay::ScreenRect origin = screen.get();
+  try {
+    interp.call({*canvas, "coords", *pointer_line_id, center.x - origin.left, center.y - origin.top,
+                 mouse.x - origin.left, mouse.y - origin.top});
+  } catch (const tk::TclError&) {
+    // The next poll repaints in full.
+    pointer_line_id.reset();
+  }
+}
+
+void RadialOverlay::check_hover_auto_input() {
+  if (is_square_mode()) return;
+  if (!config::is_truthy(config::member(config(), "hover_auto_input"))) return;
+  if (!hover_key || !hover_segment) return;
+  const auto delay = config::integer_or(config::member(config(), "hover_delay_ms"), 700);
+  const double elapsed = (app->monotonic_clock() - hover_started) * 1000.0;
+  if (elapsed < static_cast<double>(delay)) return;
+  const overlay::RingHit chosen = *hover_key;
+  // One choice per dwell: an overlay that stays open chooses again only after
+  // the pointer has moved to another segment, not every poll while it rests.
+  hover_key.reset();
+  insert_word_from(chosen.ring, chosen.segment);
+}

@@ -1,0 +1,149 @@
+// The overlay window's life cycle: built once, opened over the work area of the
+// launch point's monitor, closed by withdrawing it.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "controller/radial_input_app.h"
+#include "overlay/draw_support.h"
+#include "overlay/radial_overlay.h"
+#include "platform/focus.h"
+#include "platform/geometry.h"
+#include "triggers/tk_key_event.h"
+
+using overlay::draw_support::list_of;
+
+namespace {
+
+constexpr const char* kWindowPath = ".radial_overlay";
+
+// Tk geometry text: a monitor left of or above the primary one gives "+-1920".
+std::string geometry_text(const overlay::ScreenRect& area) {
+  return std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.left) +
+         "+" + std::to_string(area.top);
+}
+
+// The window identifier Tk reports ("0x1a00007"), 0 when it does not read.
+std::uint64_t window_handle(tk::Interp& interp, const std::string& path) {
+  const std::string id = interp.call({"winfo", "id", path}).str();
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(id.c_str(), &end, 0);
+  return end != nullptr && *end == '\0' ? value : 0;
+}
+
+}  // namespace
+
+void RadialOverlay::create() {
+  if (win) return;
+  const std::string path = kWindowPath;
+  interp.call({"toplevel", path, "-background", overlay::TRANSPARENT});
+  win = path;
+  interp.call({"wm", "withdraw", path});
+  interp.call({"wm", "overrideredirect", path, 1});
+  interp.call({"wm", "attributes", path, "-topmost", 1});
+  // X11 has no colour key: the window then keeps its magenta background.
+  interp.try_call({"wm", "attributes", path, "-transparentcolor", overlay::TRANSPARENT});
+
+  const std::string c = path + ".canvas";
+  interp.call({"canvas", c, "-background", overlay::TRANSPARENT, "-highlightthickness", 0, "-borderwidth", 0,
+               "-cursor", "crosshair"});
+  interp.call({"pack", c, "-fill", "both", "-expand", 1});
+  canvas = c;
+
+  const std::string windowing = interp.call({"tk", "windowingsystem"}).str();
+  tk::Command key = interp.create_command(tk::CommandFn([this, windowing](const tk::Args& args) {
+    return tk::Obj(on_key(triggers::key_event_from_tk(args, windowing)));
+  }));
+  const std::string key_script =
+      "if {[" + tk::Interp::bind_script(key, {"%K", "%A", "%s", "%k"}) + "] eq {break}} break";
+  interp.call({"bind", path, "<Escape>", key_script});
+  // The left-button bindings (on_left_press, on_left_drag, on_left_release) go here (with left selection).
+  interp.call({"bind", path, "<KeyPress>", key_script});
+  interp.call({"bind", c, "<KeyPress>", key_script});
+  // Key releases run no other binding.
+  interp.call({"bind", path, "<KeyRelease>", "break"});
+  interp.call({"bind", c, "<KeyRelease>", "break"});
+  window_commands.push_back(std::move(key));
+}
+
+void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
+  const Json* rings = list_of(config(), "rings");
+  if (rings == nullptr || rings->empty()) {
+    app->set_status("至少需要一个环");
+    return;
+  }
+  // The placement editor owns the window until it is confirmed or cancelled.
+  if (placement_editor_active) return;
+  const bool square = is_square_mode();
+  const int layer_count = static_cast<int>(square ? square_layers().size() : rings->size());
+
+  create();
+  previous_hwnd = platform::get_foreground_window();
+  previous_focus_hwnd = platform::get_focus_window_for(previous_hwnd);
+  center = app->get_launch_center(center_override);
+  mouse = platform::get_cursor_pos();
+  const overlay::ScreenRect area = platform::get_monitor_work_area(center);
+  screen.set(area);
+  interp.call({"wm", "geometry", *win, geometry_text(area)});
+
+  active_ring = square ? std::min(layer_count - 1, std::max(app->selected_ring_index, 0)) : 0;
+  hover_segment.reset();
+  hover_ring.reset();
+  hover_center_segment.reset();
+  center_mode_active = false;
+  hover_started = 0.0;
+  hover_key.reset();
+  left_selection_pending = false;
+  square_selected_index = 0;
+  square_hover_index.reset();
+  square_row_offset = 0;
+  square_stage = "ring";
+  square_item_rects.clear();
+  square_ring_rects.clear();
+
+  cancel_capture_resume();
+  capture_paused = false;
+  interp.try_call({"wm", "attributes", *win, "-topmost", 1});
+  pointer_line_id.reset();
+  update_hover_selection();
+  visible = true;
+
+  // The native window exists only once Tk has done its idle work.
+  interp.update_idletasks();
+  platform::clear_no_activate_style(window_handle(interp, *win));
+  interp.call({"wm", "deiconify", *win});
+  interp.call({"raise", *win});
+  interp.call({"focus", "-force", *win});
+  interp.call({"focus", *canvas});
+  draw();
+  poll_cursor();
+}
+
+void RadialOverlay::hide() {
+  if (placement_editor_active) {
+    // close_placement_editor() goes here (with the placement editor).
+    return;
+  }
+  if (poll_job) poll_job->cancel();
+  poll_job.reset();
+  cancel_capture_resume();
+  capture_paused = false;
+  if (win) interp.try_call({"wm", "attributes", *win, "-topmost", 1});
+  pointer_line_id.reset();
+  left_selection_pending = false;
+  visible = false;
+  if (win) interp.try_call({"wm", "withdraw", *win});
+}
+
+void RadialOverlay::toggle() {
+  if (visible) {
+    hide();
+  } else {
+    show();
+  }
+}
+
+bool RadialOverlay::uses_right_hold_selection() const {
+  const Json* mode = config::find_member(config(), "selection_mode");
+  return (mode == nullptr ? std::string("direct") : config::text_form(*mode)) == "right_hold_release";
+}
