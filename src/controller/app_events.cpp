@@ -61,9 +61,15 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
   } else if (kind == "overlay_key") {
     hand_over_overlay_key(event);
   } else if (kind == "tray_menu") {
-    // overlay->pause_input_capture() before the menu, and overlay->resume_input_capture() after
-    // it, also when it fails, go here (with the overlay's interaction).
-    tray->show_menu();
+    // The capture is paused for exactly as long as the menu is open, also when it fails.
+    overlay->pause_input_capture();
+    try {
+      tray->show_menu();
+    } catch (...) {
+      overlay->resume_input_capture();
+      throw;
+    }
+    overlay->resume_input_capture();
   } else if (kind == "tray_show_settings") {
     show_settings();
   }
@@ -81,5 +87,6 @@ void RadialInputApp::hand_over_overlay_key(const AppEvent& event) {
   if (last_overlay_key_signature == signature && now - last_overlay_key_time < OVERLAY_KEY_REPEAT_S) return;
   last_overlay_key_signature = signature;
   last_overlay_key_time = now;
-  // overlay->handle_global_key(vk, modifiers, scan_code, flags) goes here (with the overlay's keys).
+  overlay->handle_global_key(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
+                             static_cast<int>(signature[2]), static_cast<int>(signature[3]));
 }
