@@ -279,6 +279,9 @@ class RadialInputApp {
   // What the program put on Tk's clipboard, for the other applications of the simulated desktop,
   // which read it on their own threads; none until the first insertion.
   std::shared_ptr<SharedClipboardText> shared_clipboard;
+  // --- Fixed-placement flow (UI; the placement editor ends here) ---
+  void confirm_fixed_placement(platform::ScreenPoint center);
+  void cancel_fixed_placement();
   // --- Settings pages, preview, binding, ring editor: added with the settings window ---
 
  private:

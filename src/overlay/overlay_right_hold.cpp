@@ -1,0 +1,100 @@
+// The end of a right-button hold, and the button states the mouse hook swallows while the
+// overlay holds the input: left selection, highlight refreshes and a refocus on the wheel.
+#include "controller/radial_input_app.h"
+#include "overlay/radial_overlay.h"
+#include "platform/geometry.h"
+
+namespace {
+
+bool has_center_segments(const Json& config) {
+  const Json& segments = config::member(config, "center_segments");
+  return segments.is_array() && !segments.empty();
+}
+
+}  // namespace
+
+void RadialOverlay::finish_right_hold_selection() {
+  if (!visible) return;
+  mouse = platform::get_cursor_pos();
+  // Hidden first, the status after, in every branch that closes with a status.
+  auto close_with = [this](const char* status) {
+    hide();
+    app->set_status(status);
+  };
+  if (!contains_screen_point(mouse)) return close_with("已取消选择");
+  update_hover_selection();
+  if (is_square_mode()) {
+    std::optional<int> cell = square_item_at(mouse);
+    if (!cell) return close_with("未选中词条");
+    square_stage = "items";
+    square_selected_index = *cell;
+    return perform_square_selection(*cell, true);
+  }
+  if (center_mode_active) {
+    const bool segments = has_center_segments(config());
+    if (segments && hover_center_segment) return perform_center_segment(*hover_center_segment, true);
+    if (!segments) return perform_center_action(true);
+    return close_with("中心分区未选中");
+  }
+  const overlay::RingSelection chosen = selection_at(mouse);
+  if (!chosen.ring || !chosen.segment) return close_with("未选中词条");
+  active_ring = *chosen.ring;
+  hover_ring = *chosen.ring;
+  hover_segment = *chosen.segment;
+  insert_word_from(*chosen.ring, *chosen.segment, true);
+}
+
+bool RadialOverlay::handle_locked_mouse_event(const std::string& event) {
+  if (!visible) return false;
+  if (is_square_mode()) return handle_square_locked_mouse_event(event);
+  return handle_radial_locked_mouse_event(event);
+}
+
+bool RadialOverlay::handle_square_locked_mouse_event(const std::string& event) {
+  if (event == "mouse_left_down") {
+    begin_square_left_selection();
+    return true;
+  }
+  if (event == "mouse_left_up") {
+    mouse = platform::get_cursor_pos();
+    update_hover_selection();
+    finish_square_left_selection();
+    return true;
+  }
+  if (event == "mouse_wheel") {
+    focus_for_keys();
+    return true;
+  }
+  if (event.rfind("mouse_", 0) != 0) return false;
+  mouse = platform::get_cursor_pos();
+  update_hover_selection();
+  draw();
+  return true;
+}
+
+bool RadialOverlay::handle_radial_locked_mouse_event(const std::string& event) {
+  if (event == "mouse_left_down") {
+    begin_radial_left_selection();
+    return true;
+  }
+  if (event == "mouse_left_up") {
+    mouse = platform::get_cursor_pos();
+    update_hover_selection();
+    finish_radial_left_selection();
+    return true;
+  }
+  if (event == "mouse_wheel") {
+    focus_for_keys();
+    return true;
+  }
+  if (event.rfind("mouse_", 0) != 0) return false;
+  const overlay::VisualSignature before = visual_state_signature();
+  mouse = platform::get_cursor_pos();
+  update_hover_selection();
+  if (visual_state_signature() != before) {
+    draw();
+  } else {
+    update_pointer_line();
+  }
+  return true;
+}
