@@ -31,7 +31,7 @@ void shell_open_address(const std::string& address) {
 }
 
 void schedule_open_refocus(RadialInputApp& app, bool refocus_overlay) {
-  if (refocus_overlay) app.interp->after(OPEN_REFOCUS_MS, [] { /* the overlay's focus_for_keys goes here */ });
+  if (refocus_overlay) app.interp->after(OPEN_REFOCUS_MS, [&app] { app.overlay->focus_for_keys(); });
 }
 
 // Opening never waits for or focuses the target window.
@@ -78,7 +78,8 @@ void RadialInputApp::perform_item_action(const Json& action, std::uint64_t hwnd,
   }
 }
 
-void RadialInputApp::perform_center_action(std::uint64_t hwnd, std::uint64_t focus_hwnd, bool refocus_overlay) {
+void RadialInputApp::perform_center_action(std::uint64_t hwnd, std::uint64_t focus_hwnd,
+                                           bool refocus_overlay) {
   const Json& action = config::member(config, "center_action");
   const std::string type = text_or(action, "type", "none");
   // No test for an empty value: each kind answers it in its own way.

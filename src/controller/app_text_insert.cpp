@@ -80,7 +80,7 @@ void bind_restore_cancel(RadialInputApp& app) {
 }
 
 void schedule_overlay_refocus(RadialInputApp& app, bool refocus_overlay) {
-  if (refocus_overlay) app.interp->after(SEND_REFOCUS_MS, [] { /* the overlay's focus_for_keys goes here */ });
+  if (refocus_overlay) app.interp->after(SEND_REFOCUS_MS, [&app] { app.overlay->focus_for_keys(); });
 }
 
 void restore_clipboard(RadialInputApp& app, const std::shared_ptr<Insertion>& insertion) {
@@ -96,15 +96,16 @@ void restore_clipboard(RadialInputApp& app, const std::shared_ptr<Insertion>& in
 }
 
 void start_next_held_insertion(RadialInputApp& app) {
-  app.insertion_in_flight = false;
-  if (app.exiting) {
-    app.held_insertions.clear();
+  if (app.exiting) app.held_insertions.clear();
+  if (app.held_insertions.empty()) {
+    app.insertion_in_flight = false;
     return;
   }
-  if (app.held_insertions.empty()) return;
   auto next = std::move(app.held_insertions.front());
   app.held_insertions.pop_front();
-  next();
+  // The target reads the clipboard when the paste reaches it: give it that time before the next
+  // text replaces it. Requests meanwhile keep waiting behind this one.
+  app.interp->after(ACTION_SEND_DELAY_MS, std::move(next));
 }
 
 void send_insertion(RadialInputApp& app, const std::shared_ptr<Insertion>& insertion) {
@@ -117,8 +118,8 @@ void send_insertion(RadialInputApp& app, const std::shared_ptr<Insertion>& inser
     ok = platform::send_key_combo("ctrl+v");
     app.cancel_clipboard_restore();
     try {
-      app.clipboard_restore_job =
-          app.interp->after(CLIPBOARD_RESTORE_DELAY_MS, [&app, insertion] { restore_clipboard(app, insertion); });
+      app.clipboard_restore_job = app.interp->after(CLIPBOARD_RESTORE_DELAY_MS,
+                                                    [&app, insertion] { restore_clipboard(app, insertion); });
     } catch (const tk::TclError&) {
     }
   } else {
@@ -194,8 +195,8 @@ void RadialInputApp::cancel_clipboard_restore() {
 void RadialInputApp::send_hotkey(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd,
                                  bool refocus_overlay) {
   interp->after(ACTION_SEND_DELAY_MS, [this, text, hwnd, focus_hwnd, refocus_overlay] {
-    const bool focused = platform::wait_for_foreground(hwnd, focus_hwnd, platform::FOREGROUND_TIMEOUT_S,
-                                                       send_wait_clock);
+    const bool focused =
+        platform::wait_for_foreground(hwnd, focus_hwnd, platform::FOREGROUND_TIMEOUT_S, send_wait_clock);
     platform::release_modifier_keys();
     send_wait_clock.sleep(SEND_PAUSE_S);
     std::string status;

@@ -45,7 +45,6 @@ inline constexpr double OVERLAY_KEY_REPEAT_S = 0.05;
 inline constexpr int RIGHT_HOLD_DELAY_MS = 180;          // a right press held this long opens the overlay
 inline constexpr int RIGHT_CLICK_REPLAY_MS = 10;         // a short hold's click goes back after this
 inline constexpr int TRAY_CAPTURE_PAUSE_MS = 3500;       // capture pause for a trigger outside the overlay
-inline constexpr double HOTKEY_REOPEN_GUARD_S = 0.35;    // see ignore_hotkey_until
 inline constexpr int ACTION_SEND_DELAY_MS = 80;          // from the request to the sending step
 inline constexpr int CLIPBOARD_RESTORE_DELAY_MS = 5000;  // from the paste to the restore
 
@@ -255,7 +254,8 @@ class RadialInputApp {
   void cancel_right_hold_job();
   // The fixed point in fixed placement, else the override, else the cursor. Throws
   // ValidationError for a fixed coordinate that is no whole number.
-  platform::ScreenPoint get_launch_center(std::optional<platform::ScreenPoint> cursor_override = std::nullopt);
+  platform::ScreenPoint get_launch_center(
+      std::optional<platform::ScreenPoint> cursor_override = std::nullopt);
 
   // --- Item actions and text insertion (UI; the overlay calls them). Handles: 0 is none ---
   void perform_item_action(const Json& action, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,
