@@ -61,8 +61,8 @@ struct CanvasRect {
 // What a repaint shows besides the pointer line: radial ("radial", active ring, centre mode
 // "on"/"off", hover ring, hover segment, hover centre segment); square ("square", active layer,
 // stage, selected cell, hovered cell, first row).
-using VisualSignature = std::tuple<std::string, int, std::string, std::optional<int>, std::optional<int>,
-                                   std::optional<int>>;
+using VisualSignature =
+    std::tuple<std::string, int, std::string, std::optional<int>, std::optional<int>, std::optional<int>>;
 
 // A rectangle written whole on the user-interface thread and read whole by the hook threads.
 class PublishedRect {
@@ -248,7 +248,8 @@ class RadialOverlay {
   void position_placement_pointer();
   void draw_placement_editor();
   void draw_placement_controls();
-  static bool point_in_canvas_rect(overlay::CanvasPoint point, const std::optional<overlay::CanvasRect>& rect);
+  static bool point_in_canvas_rect(overlay::CanvasPoint point,
+                                   const std::optional<overlay::CanvasRect>& rect);
   void begin_placement_drag();
   void update_placement_drag();
   void finish_placement_drag();
