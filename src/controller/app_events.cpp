@@ -52,12 +52,12 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
     if (shortcut_recorder_callback) {
       // complete_shortcut_recording(hotkey_var->get()) goes here (with shortcut recording).
     } else {
-      // handle_hotkey_trigger() goes here (with trigger handling).
+      handle_hotkey_trigger();
     }
   } else if (kind == "mouse") {
-    // handle_mouse_trigger(text_argument(event)) goes here (with trigger handling).
+    handle_mouse_trigger(text_argument(event));
   } else if (kind == "mouse_event") {
-    // handle_mouse_event(text_argument(event)) goes here (with trigger handling).
+    handle_mouse_event(text_argument(event));
   } else if (kind == "overlay_key") {
     hand_over_overlay_key(event);
   } else if (kind == "tray_menu") {

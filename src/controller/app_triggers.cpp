@@ -1,5 +1,5 @@
-// The road from a trigger to the overlay: the right-button hold and the launch point.
-// User-interface thread.
+// The road from a trigger to the overlay: the keyboard trigger, mouse triggers, the button states
+// the mouse hook swallowed, the right-button hold and the launch point. User-interface thread.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +11,9 @@
 #include "config/value.h"
 #include "controller/radial_input_app.h"
 #include "platform/geometry.h"
+#include "platform/synth_input.h"
+#include "triggers/mouse_button_listener.h"
+#include "triggers/trigger_grammar.h"
 
 namespace {
 
@@ -43,6 +46,93 @@ int fixed_coordinate(const Json& placement, std::string_view key) {
 
 }  // namespace
 
+void RadialInputApp::handle_hotkey_trigger() {
+  if (monotonic_clock() < ignore_hotkey_until) return;
+  try {
+    overlay->toggle();
+  } catch (const ValidationError& error) {
+    set_status(error.what());  // a fixed point that is no number: nothing opens
+  }
+}
+
+void RadialInputApp::handle_mouse_trigger(const std::string& trigger) {
+  if (overlay->placement_editor_active) return;
+  // handle_shortcut_recording_mouse(trigger) goes first here (with shortcut recording).
+  const std::string normal = triggers::normalize_trigger(trigger);
+  // In right-hold mode the right press travels as a button state; its double form goes on.
+  if (right_hold_selection_enabled() && normal == "mouse_right") return;
+  if (overlay->visible && !overlay_captures_cursor()) {
+    // A click elsewhere (the task bar, another monitor) gets the desktop back for a while.
+    overlay->pause_input_capture(TRAY_CAPTURE_PAUSE_MS);
+    return;
+  }
+  if (overlay->visible && normal == "mouse_left") return;
+  const Json* hotkey = config::find_member(config, "hotkey");
+  const std::string configured = hotkey != nullptr ? config::text_form(*hotkey) : hotkey_var->get();
+  if (triggers::trigger_matches_mouse(configured, trigger)) {
+    try {
+      overlay->toggle();
+    } catch (const ValidationError& error) {
+      set_status(error.what());
+    }
+    return;
+  }
+  if (overlay->visible) overlay->handle_mouse_trigger(trigger);
+}
+
+void RadialInputApp::handle_mouse_event(const std::string& name) {
+  if (name == "mouse_right_down" && right_hold_selection_enabled()) {
+    begin_right_hold_selection();
+  } else if (name == "mouse_right_up" && (right_hold_pending || right_hold_active)) {
+    finish_right_hold_selection();
+  } else if (overlay_captures_cursor()) {
+    overlay->handle_locked_mouse_event(name);
+  }
+  // Otherwise the swallowed event is dropped.
+}
+
+void RadialInputApp::begin_right_hold_selection() {
+  if (!right_hold_selection_enabled() || right_hold_pending || right_hold_active) return;
+  const platform::ScreenPoint cursor = platform::get_cursor_pos();
+  right_hold_origin = {cursor.x, cursor.y};
+  if (overlay->visible) {
+    // Opened before (by the keyboard trigger, say): it stays where it is and the release chooses.
+    right_hold_active = true;
+    overlay->focus_for_keys();
+    return;
+  }
+  right_hold_pending = true;
+  cancel_right_hold_job();
+  right_hold_job = interp->after(RIGHT_HOLD_DELAY_MS, [this] { activate_right_hold_selection(); });
+}
+
+void RadialInputApp::activate_right_hold_selection() {
+  right_hold_job.reset();
+  if (!right_hold_pending || !right_hold_selection_enabled()) return;
+  right_hold_pending = false;
+  try {
+    overlay->show(platform::ScreenPoint{right_hold_origin.first, right_hold_origin.second});
+  } catch (const ValidationError& error) {
+    set_status(error.what());
+  }
+  // False when the show opened nothing (no rings); the release is then dropped.
+  right_hold_active = overlay->visible.load();
+}
+
+void RadialInputApp::finish_right_hold_selection() {
+  const bool was_pending = right_hold_pending;
+  const bool was_active = right_hold_active;
+  cancel_right_hold_job();
+  right_hold_pending = false;
+  right_hold_active = false;
+  if (was_active) {
+    overlay->finish_right_hold_selection();
+  } else if (was_pending) {
+    // Released before the delay: the swallowed press goes back to the window under the cursor.
+    interp->after(RIGHT_CLICK_REPLAY_MS, [] { platform::send_right_click(); });
+  }
+}
+
 void RadialInputApp::cancel_right_hold_job() {
   if (right_hold_job) {
     try {
@@ -53,7 +143,8 @@ void RadialInputApp::cancel_right_hold_job() {
   right_hold_job.reset();
 }
 
-platform::ScreenPoint RadialInputApp::get_launch_center(std::optional<platform::ScreenPoint> cursor_override) {
+platform::ScreenPoint RadialInputApp::get_launch_center(
+    std::optional<platform::ScreenPoint> cursor_override) {
   const Json& placement = config::member(config, "placement");
   const Json* mode = config::find_member(placement, "mode");
   if (mode != nullptr && mode->is_string() && mode->get_ref<const std::string&>() == "fixed")
