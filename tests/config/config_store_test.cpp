@@ -363,7 +363,14 @@ TEST_F(Store, ConcurrentSavesNeverMixFilesNorTouchOthersTemporaryFiles) {
   std::vector<std::thread> writers;
   for (int i = 0; i < 4; ++i) {
     writers.emplace_back([&docs, i] {
-      for (int n = 0; n < 15; ++n) config::save_config(docs[i]);
+      for (int n = 0; n < 15; ++n) {
+        try {
+          config::save_config(docs[i]);
+        } catch (const OsError&) {
+          // Windows refuses to replace a file that another save is replacing at that moment: that
+          // save fails and removes its own temporary file, which is all this test asks of it.
+        }
+      }
     });
   }
   for (auto& t : writers) t.join();

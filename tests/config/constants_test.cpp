@@ -20,7 +20,10 @@ TEST(Constants, NamesAndVersions) {
 TEST(Constants, PathsLieInTheRealFolder_WhenGivenThroughDotsAndLinks) {
   testsupport::TempDir dir;
   fs::create_directories(dir / "real" / "sub");
-  fs::create_directory_symlink(dir / "real", dir / "link");
+  std::error_code ec;
+  fs::create_directory_symlink(dir / "real", dir / "link", ec);
+  // Windows grants symbolic links only with a privilege, and Wine does not make them at all.
+  if (ec) GTEST_SKIP() << "no symbolic link: " << ec.message();
   auto paths = config::InstallPaths::from_folder(dir / "link" / "sub" / ".." / ".");
   fs::path real = fs::canonical(dir / "real");
   EXPECT_EQ(paths.app_dir, real);
@@ -36,7 +39,7 @@ TEST(Constants, ExecutablePathIsTheRunningProgram) {
   fs::path exe = config::executable_path();
   EXPECT_TRUE(exe.is_absolute());
   EXPECT_TRUE(fs::is_regular_file(exe));
-  EXPECT_EQ(exe.filename(), "config_tests");
+  EXPECT_EQ(exe.stem(), "config_tests");  // config_tests.exe on Windows
 }
 
 TEST(Constants, TestsCanPointTheProgramAtAnotherFolder) {

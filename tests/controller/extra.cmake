@@ -1,10 +1,3 @@
 # The application's tests run on the simulated desktop, which exists only off Windows.
-if(WIN32)
-  get_target_property(controller_test_sources controller_tests SOURCES)
-  list(FILTER controller_test_sources EXCLUDE REGEX "/(app_state|app_events|tray_commands|shutdown|app_hooks)_test\\.cpp$")
-  if(NOT controller_test_sources)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/controller_tests_none.cpp "// No test here runs on Windows.\n")
-    set(controller_test_sources ${CMAKE_CURRENT_BINARY_DIR}/controller_tests_none.cpp)
-  endif()
-  set_property(TARGET controller_tests PROPERTY SOURCES ${controller_test_sources})
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/simulated-desktop-tests.cmake)
+revivov_drop_simulated_desktop_tests(controller_tests)

@@ -1,10 +1,8 @@
 # The platform tests start a second process of the simulated build (named objects between
 # processes, scripted sessions). The simulated desktop exists only off Windows.
-if(WIN32)
-  get_target_property(platform_sources platform_tests SOURCES)
-  list(FILTER platform_sources EXCLUDE REGEX "/sim_[^/]*_test\\.cpp$")
-  set_property(TARGET platform_tests PROPERTY SOURCES ${platform_sources})
-else()
+include(${CMAKE_SOURCE_DIR}/cmake/simulated-desktop-tests.cmake)
+revivov_drop_simulated_desktop_tests(platform_tests)
+if(NOT WIN32)
   add_executable(sim_helper ${CMAKE_CURRENT_LIST_DIR}/sim_helper.cpp)
   target_compile_options(sim_helper PRIVATE ${REVIVOV_WARNINGS})
   target_link_libraries(sim_helper PRIVATE revivov_core)
