@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need. Quick when all are present.
 # Usage: scripts/deps.sh [--windows] [extra packages...]
-#   --windows adds what the Windows build needs (cross compiler, source-package tools).
+#   --windows adds what the Windows build and its tests need (cross compiler, source-package
+#   tools, Wine, xdotool).
 set -euo pipefail
 
 PACKAGES=(
@@ -11,8 +12,10 @@ PACKAGES=(
   xvfb xauth x11-utils fonts-noto-cjk
   g++-mingw-w64-x86-64-posix
 )
-# The Windows build: scripts/windows-deps.sh, scripts/windows-package.sh.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev tcl8.6 zip)
+# The Windows build: scripts/windows-deps.sh, scripts/windows-package.sh; its tests under Wine:
+# scripts/windows-test.sh (Debian's wine runs 64-bit programs; xdotool types on its X display,
+# xwd of x11-apps takes its screenshot).
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev tcl8.6 zip wine xdotool x11-apps)
 if [ "${1:-}" = "--windows" ]; then
   shift
   PACKAGES+=("${WINDOWS_PACKAGES[@]}")

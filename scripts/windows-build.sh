@@ -11,8 +11,10 @@ bash scripts/windows-deps.sh >&2
 prefix=$(bash scripts/windows-deps.sh --prefix)
 build="${REVIVOV_WIN_BUILD_DIR:-$root/build/win}"
 
-# -O2: GCC 12 at -O3 reports a false -Wrestrict inside libstdc++'s string code.
+# -O2: GCC 12 at -O3 reports a false -Wrestrict inside libstdc++'s string code. CTest (and test
+# discovery) run the test programs through Wine (scripts/windows-test.sh).
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DREVIVOV_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DREVIVOV_WINDOWS_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DREVIVOV_WERROR=ON >/dev/null
 cmake --build "$build" "$@"

@@ -1,0 +1,84 @@
+// Named kernel objects between two processes, and the notification-area icon, under Windows (or
+// Wine).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "app/single_instance.h"
+#include "config/constants.h"
+#include "platform/winapi.h"
+#include "support/tk_fixture.h"
+#include "wait.h"
+
+namespace {
+
+using win32check::wait_until;
+
+// The second process: win32_helper.exe beside this test program. Its one word of output.
+std::string helper(const std::vector<std::string>& arguments) {
+  const auto program = config::executable_path().parent_path() / "win32_helper.exe";
+  const win::ChildProcessResult result =
+      win::run_child_process(program.string(), arguments, std::chrono::seconds(60));
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_code, 0u) << result.errors;
+  std::string word = result.output;
+  while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();
+  return word;
+}
+
+TEST(Win32NamedObjects, AMutexHeldHereExistsForTheOtherProcessUntilClosed) {
+  const std::string name = "Local\\Revivov.Check." + std::to_string(win::GetCurrentThreadId());
+  const std::u16string wide = win::to_utf16(name);
+  win::HANDLE mutex = win::CreateMutexW(nullptr, 1, wide.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_NE(win::GetLastError(), win::ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(helper({"mutex", name}), "exists");
+  win::ReleaseMutex(mutex);
+  win::CloseHandle(mutex);
+  EXPECT_EQ(helper({"mutex", name}), "new");
+}
+
+TEST(Win32NamedObjects, ASecondInstanceSignalsTheFirstThroughTheNamedEvent) {
+  SingleInstanceGuard guard;
+  ASSERT_TRUE(guard.acquire());
+  std::atomic<int> signals{0};
+  guard.start_listener([&] { ++signals; });
+  EXPECT_EQ(helper({"instance"}), "running");
+  EXPECT_TRUE(wait_until([&] { return signals.load() >= 1; }));
+  guard.close();
+  // The second start sets the event when it signals and again when it closes its guard.
+  EXPECT_LE(signals.load(), 2);
+  EXPECT_EQ(helper({"instance"}), "first") << "closing the guard frees the name";
+}
+
+class Win32Tray : public testsupport::TkTest {};
+
+TEST_F(Win32Tray, IconIsAddedThenRemoved) {
+  interp().eval_constant("wm title . {Revivov tray check}; update");
+  win::NOTIFYICONDATA nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd =
+      reinterpret_cast<win::HWND>(std::stoull(interp().eval_constant("wm frame .").str(), nullptr, 16));
+  nid.uID = 7;
+  nid.uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP;
+  nid.uCallbackMessage = win::WM_TRAYICON;
+  nid.hIcon = win::LoadIconW(
+      nullptr, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(win::IDI_APPLICATION)));
+  nid.szTip[0] = u'R';
+  struct Step {
+    const char* name;
+    win::DWORD message;
+    bool accepted;
+  };
+  // Modifying succeeds only on an icon that is there.
+  for (const Step& step :
+       {Step{"add", win::NIM_ADD, true}, Step{"modify the added icon", win::NIM_MODIFY, true},
+        Step{"delete", win::NIM_DELETE, true}, Step{"modify after delete", win::NIM_MODIFY, false},
+        Step{"delete again", win::NIM_DELETE, false}}) {
+    EXPECT_EQ(win::Shell_NotifyIconW(step.message, &nid) != 0, step.accepted) << step.name;
+  }
+}
+
+}  // namespace

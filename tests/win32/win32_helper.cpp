@@ -1,0 +1,47 @@
+// A second process for the Win32 tests. Prints one word and exits 0:
+//   win32_helper mutex <name>   "exists" when another process holds the named mutex, else "new"
+//   win32_helper instance       "running" when another instance holds the program's single-
+//                               instance mutex (and signals it, as a second start does), else
+//                               "first"
+//   win32_helper idle           touches the desktop (so that Wine starts its desktop process)
+//                               prints "ready" and waits until its standard input ends
+#include <cstdio>
+#include <string>
+
+#include "app/single_instance.h"
+#include "platform/winapi.h"
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "mutex" && argc > 2) {
+    const std::u16string name = win::to_utf16(argv[2]);
+    win::HANDLE mutex = win::CreateMutexW(nullptr, 0, name.c_str());
+    const bool exists = win::GetLastError() == win::ERROR_ALREADY_EXISTS;
+    std::puts(mutex == nullptr ? "failed" : exists ? "exists" : "new");
+    if (mutex != nullptr) win::CloseHandle(mutex);
+    return 0;
+  }
+  if (mode == "instance") {
+    SingleInstanceGuard guard;
+    if (guard.acquire()) {
+      std::puts("first");
+    } else {
+      guard.signal_existing();
+      std::puts("running");
+    }
+    guard.close();
+    return 0;
+  }
+  if (mode == "idle") {
+    win::NOTIFYICONDATA none{};
+    none.cbSize = sizeof none;
+    (void)win::Shell_NotifyIconW(win::NIM_DELETE, &none);  // looks for the notification area
+    std::puts("ready");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+  }
+  std::fputs("usage: win32_helper mutex <name> | instance | idle\n", stderr);
+  return 2;
+}
