@@ -1,6 +1,5 @@
-// Choosing a ring item or what the centre disc offers: the overlay decides
-// whether it stays open, closes before the action when it does not, and hands
-// the action to the application.
+// Choosing a ring item or what the centre disc offers: the overlay decides whether it stays open,
+// closes before the action when it does not, and hands the action to the application.
 #include <string>
 
 #include "config/items.h"
@@ -13,8 +12,7 @@ using overlay::draw_support::text_of;
 
 namespace {
 
-// The item at index of a list member, or nullptr when the list or the index is
-// not there.
+// The item at index of a list member, or nullptr when the list or the index is not there.
 const Json* item_at(const Json& object, std::string_view key, int index) {
   const Json* list = list_of(object, key);
   if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) return nullptr;
@@ -33,8 +31,7 @@ void RadialOverlay::insert_word_from(int ring_index, int segment_index, bool for
   const bool keep_overlay = !force_hide && !app->hide_after_select_enabled();
   if (!keep_overlay) hide();
   app->perform_item_action(action, previous_hwnd, previous_focus_hwnd, true, keep_overlay);
-  // reset_square_to_ring_stage() for a kept square overlay goes here (with the
-  // square grid).
+  if (keep_overlay && is_square_mode()) reset_square_to_ring_stage();
 }
 
 void RadialOverlay::insert_current() {
@@ -72,8 +69,7 @@ void RadialOverlay::perform_center_segment(int segment_index, bool force_hide) {
   const bool keep_overlay = !force_hide && !app->hide_after_select_enabled();
   if (!keep_overlay) hide();
   app->perform_item_action(action, previous_hwnd, previous_focus_hwnd, true, keep_overlay);
-  // reset_square_to_ring_stage() for a kept square overlay goes here (with the
-  // square grid).
+  if (keep_overlay && is_square_mode()) reset_square_to_ring_stage();
 }
 
 void RadialOverlay::perform_center_action(bool force_hide) {

@@ -1,6 +1,5 @@
-// The two entries of keys into the overlay. The trigger combination, then
-// Escape, close it before any key map sees the key; the placement editor takes
-// the window road's keys first.
+// The two entries of keys into the overlay. The trigger combination, then Escape, close it before
+// any key map sees the key; the placement editor takes the window road's keys first.
 #include <string>
 
 #include "app/key_names.h"
@@ -27,10 +26,11 @@ std::string configured_trigger(const RadialInputApp& app) {
 std::string RadialOverlay::on_key(const triggers::KeyEvent& event) {
   if (placement_editor_active) {
     const std::string name = text::to_lower(event.keysym);
-    // Return and KP_Enter confirm (app->confirm_fixed_placement(center)),
-    // Escape cancels (app->cancel_fixed_placement()): they go here (with the
-    // placement flow).
-    (void)name;
+    if (name == "return" || name == "kp_enter") {
+      app->confirm_fixed_placement(center);
+    } else if (name == "escape") {
+      app->cancel_fixed_placement();
+    }
     return "break";
   }
   const Json* listed = overlay::draw_support::list_of(config(), "rings");
@@ -45,19 +45,18 @@ std::string RadialOverlay::on_key(const triggers::KeyEvent& event) {
     hide();
     return "break";
   }
-  // handle_square_key_event(event, square_layers(), key) in square
-  // presentation, else handle_radial_key_event(event, rings, key), go here
-  // (with the key maps).
-  (void)rings;
-  (void)key;
+  if (is_square_mode()) {
+    handle_square_key_event(event, square_layers(), key);
+  } else {
+    handle_radial_key_event(event, rings, key);
+  }
   return "break";
 }
 
 bool RadialOverlay::handle_global_key(int vk, int modifiers, int scan_code, int flags) {
   if (!visible) return false;
   if (triggers::hotkey_matches_vk(configured_trigger(*app), vk, modifiers)) {
-    // The hotkey hook may still post the same press as a "hotkey" event: it
-    // must not reopen.
+    // The hotkey hook may still post the same press as a "hotkey" event: it must not reopen.
     app->ignore_hotkey_until = app->monotonic_clock() + kHotkeyReopenGuardS;
     hide();
     return true;
@@ -66,10 +65,9 @@ bool RadialOverlay::handle_global_key(int vk, int modifiers, int scan_code, int 
     hide();
     return true;
   }
-  // handle_square_global_key in square presentation, else
-  // handle_radial_global_key, with (vk, modifiers, scan_code, flags), go here
-  // (with the key maps).
-  (void)scan_code;
-  (void)flags;
-  return true;
+  if (is_square_mode()) {
+    handle_square_global_key(vk, modifiers, scan_code, flags);
+    return true;
+  }
+  return handle_radial_global_key(vk, modifiers, scan_code, flags);
 }

@@ -1,27 +1,16 @@
-// Mouse-button shortcuts on the open overlay: a ring's or layer's shortcut
-// makes it the active one; in centre mode the centre trigger runs the centre
-// selection.
+// Mouse-button shortcuts on the open overlay: a ring's or layer's shortcut makes it the active one;
+// in centre mode the centre trigger runs the centre selection.
 #include <string>
 
 #include "controller/radial_input_app.h"
 #include "overlay/draw_support.h"
+#include "overlay/overlay_key_support.h"
 #include "overlay/radial_overlay.h"
 #include "triggers/mouse_button_listener.h"
 #include "triggers/trigger_grammar.h"
 
 using overlay::draw_support::list_of;
 using overlay::draw_support::text_of;
-
-namespace {
-
-// The `shortcut` member's text, or the 1-based position when the member is
-// absent.
-std::string shortcut_text(const Json& layer, size_t index) {
-  const Json* shortcut = config::find_member(layer, "shortcut");
-  return shortcut != nullptr ? config::text_form(*shortcut) : std::to_string(index + 1);
-}
-
-}  // namespace
 
 bool RadialOverlay::handle_mouse_trigger(std::string_view trigger) {
   // An empty trigger would match every empty shortcut.
@@ -30,9 +19,10 @@ bool RadialOverlay::handle_mouse_trigger(std::string_view trigger) {
   const Json layers = square ? square_layers() : config::member(config(), "rings");
   if (layers.is_array()) {
     for (size_t index = 0; index < layers.size(); ++index) {
-      if (!triggers::trigger_matches_mouse(shortcut_text(layers[index], index), trigger)) continue;
+      if (!triggers::trigger_matches_mouse(overlay::keys::shortcut_text(layers[index], index), trigger))
+        continue;
       if (square) {
-        // switch_square_ring(index, false) goes here (with square navigation).
+        switch_square_ring(static_cast<int>(index), false);
       } else {
         active_ring = static_cast<int>(index);
         hover_started = app->monotonic_clock();

@@ -1,6 +1,5 @@
-// The cursor poll of the open overlay: hover state, repaint only when what the
-// drawing shows has changed (else the pointer line follows alone), and the
-// hover dwell that chooses by itself.
+// The cursor poll of the open overlay: hover state, repaint only when what the drawing shows has
+// changed (else the pointer line follows alone), and the hover dwell that chooses by itself.
 #include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 #include "platform/geometry.h"
@@ -18,8 +17,7 @@ void RadialOverlay::poll_cursor() {
     update_pointer_line();
   }
   check_hover_auto_input();
-  // A choice during this poll may have closed the overlay: then the polling
-  // ends here.
+  // A choice during this poll may have closed the overlay: then the polling ends here.
   if (visible) poll_job = interp.after(overlay::OVERLAY_POLL_MS, [this] { poll_cursor(); });
 }
 
@@ -33,8 +31,7 @@ overlay::VisualSignature RadialOverlay::visual_state_signature() const {
 
 void RadialOverlay::update_hover_selection() {
   if (is_square_mode()) {
-    // square_hover_index = square_item_at(mouse) goes here (with the square
-    // grid).
+    square_hover_index = square_item_at(mouse);
     return;
   }
   const std::optional<int> center_segment = center_segment_at(mouse);
@@ -70,8 +67,8 @@ void RadialOverlay::check_hover_auto_input() {
   const double elapsed = (app->monotonic_clock() - hover_started) * 1000.0;
   if (elapsed < static_cast<double>(delay)) return;
   const overlay::RingHit chosen = *hover_key;
-  // One choice per dwell: an overlay that stays open chooses again only after
-  // the pointer has moved to another segment, not every poll while it rests.
+  // One choice per dwell: an overlay that stays open chooses again only after the pointer has
+  // moved to another segment, not every poll while it rests.
   hover_key.reset();
   insert_word_from(chosen.ring, chosen.segment);
 }

@@ -1,5 +1,5 @@
-// The overlay window's life cycle: built once, opened over the work area of the
-// launch point's monitor, closed by withdrawing it.
+// The overlay window's life cycle: built once, opened over the work area of the launch point's
+// monitor, closed by withdrawing it.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -54,16 +54,25 @@ void RadialOverlay::create() {
   tk::Command key = interp.create_command(tk::CommandFn([this, windowing](const tk::Args& args) {
     return tk::Obj(on_key(triggers::key_event_from_tk(args, windowing)));
   }));
+  auto plain = [this](void (RadialOverlay::*handler)()) {
+    return interp.create_command([this, handler](const tk::Args&) { (this->*handler)(); });
+  };
+  tk::Command press = plain(&RadialOverlay::on_left_press);
+  tk::Command drag = plain(&RadialOverlay::on_left_drag);
+  tk::Command release = plain(&RadialOverlay::on_left_release);
+
   const std::string key_script =
       "if {[" + tk::Interp::bind_script(key, {"%K", "%A", "%s", "%k"}) + "] eq {break}} break";
   interp.call({"bind", path, "<Escape>", key_script});
-  // The left-button bindings (on_left_press, on_left_drag, on_left_release) go here (with left selection).
+  interp.call({"bind", path, "<ButtonPress-1>", tk::Interp::bind_script(press, {})});
+  interp.call({"bind", path, "<B1-Motion>", tk::Interp::bind_script(drag, {})});
+  interp.call({"bind", path, "<ButtonRelease-1>", tk::Interp::bind_script(release, {})});
   interp.call({"bind", path, "<KeyPress>", key_script});
   interp.call({"bind", c, "<KeyPress>", key_script});
   // Key releases run no other binding.
   interp.call({"bind", path, "<KeyRelease>", "break"});
   interp.call({"bind", c, "<KeyRelease>", "break"});
-  window_commands.push_back(std::move(key));
+  for (tk::Command* command : {&key, &press, &drag, &release}) window_commands.push_back(std::move(*command));
 }
 
 void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
@@ -121,7 +130,7 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
 
 void RadialOverlay::hide() {
   if (placement_editor_active) {
-    // close_placement_editor() goes here (with the placement editor).
+    close_placement_editor();
     return;
   }
   if (poll_job) poll_job->cancel();
