@@ -1,7 +1,9 @@
 // Cards, the deferred preview redraw and trigger fields that record the Tab key.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/settings_theme.h"
@@ -108,6 +110,12 @@ TEST_F(SettingsPages, TabInABoundEntry_BecomesTheTriggerText_AndKeepsTheFocus) {
   for (const Row& row : rows) {
     value.set("x");
     tcl({"focus", "-force", entry});
+    // Key events go to the focus window: wait until the server has moved the focus there.
+    for (int step = 0; step < 2000 && tcl({"focus"}) != entry; ++step) {
+      app->interp->update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(tcl({"focus"}), entry) << row.name;
     settle();
     tcl({"event", "generate", entry, "<KeyPress>", "-keysym", row.keysym, "-state", row.state});
     settle();
