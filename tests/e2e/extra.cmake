@@ -1,5 +1,3 @@
 # The whole road runs on the simulated desktop, which exists only off Windows.
-if(WIN32 AND TARGET e2e_tests)
-  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/e2e_tests_none.cpp "// No test here runs on Windows.\n")
-  set_property(TARGET e2e_tests PROPERTY SOURCES ${CMAKE_CURRENT_BINARY_DIR}/e2e_tests_none.cpp)
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/simulated-desktop-tests.cmake)
+revivov_drop_simulated_desktop_tests(e2e_tests)
