@@ -118,6 +118,16 @@ TEST_F(Placement, Closing_WithdrawsTheWindowAndForgetsTheButtons) {
   EXPECT_EQ(app->interp->call({*overlay->canvas, "find", "all"}).str(), items) << "closed: draws nothing";
 }
 
+TEST_F(Placement, Hide_WhileTheEditorIsOpen_ClosesOnlyTheEditor_AndReportsNothing) {
+  open_editor("960", "520");
+  app->set_status("before");
+  overlay->hide();
+  EXPECT_FALSE(overlay->placement_editor_active);
+  EXPECT_EQ(app->interp->call({"wm", "state", *overlay->win}).str(), "withdrawn");
+  EXPECT_EQ(app->status_var->get(), "before") << "the placement flow is told nothing";
+  EXPECT_EQ(app->fixed_x_var->get(), "960");
+}
+
 TEST_F(Placement, PointInCanvasRect_CountsEveryEdge_AndNoRectangleHoldsNothing) {
   const CanvasRect r{10, 20, 30, 40};
   EXPECT_TRUE(RadialOverlay::point_in_canvas_rect({10, 20}, r));
