@@ -217,6 +217,13 @@ TEST_F(OverlayWindow, KeyReleases_AreConsumedByTheirOwnBindings) {
     EXPECT_EQ(app->interp->call({"bind", path, "<KeyRelease>"}).str(), "break") << path;
 }
 
+TEST_F(OverlayWindow, HidingTheSettingsWindow_ClosesTheOverlay) {
+  open_at();
+  app->hide_to_tray();
+  EXPECT_FALSE(overlay->visible);
+  EXPECT_EQ(wm("state"), "withdrawn");
+}
+
 TEST(CaptureResumeDelay, IsTheTruncatedDuration_AtLeast250Ms) {
   struct Row {
     double duration;
