@@ -283,6 +283,11 @@ class RadialInputApp {
   void confirm_fixed_placement(platform::ScreenPoint center);
   void cancel_fixed_placement();
   // --- Settings pages, preview, binding, ring editor: added with the settings window ---
+  // --- Settings pages (UI): builders return their page frame unplaced ---
+  std::string build_launch_tab(const std::string& parent);
+  std::string build_appearance_tab(const std::string& parent);
+  // Opens the colour chooser for an appearance colour key and writes the chosen colour.
+  void pick_color(const std::string& key);
 
  private:
   void seed_settings_variables();

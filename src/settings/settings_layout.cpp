@@ -168,11 +168,15 @@ void RadialInputApp::build_body() {
             "+if {[" + tk::Interp::bind_script(wheel, {"%W", "%D"}) + "] eq \"break\"} break"});
 
   std::map<std::string, std::string> built;
-  // build_launch_tab, build_words_tab, build_appearance_tab and build_action_collections_tab
-  // replace these stand-ins (with the settings pages).
+  // build_words_tab and build_action_collections_tab replace these stand-ins (with the settings pages).
   for (const PageRow& row : kPageRows) {
     const std::string key = row.key;
-    built[key] = key == "settings" ? build_settings_tab(content) : build_stand_in_page(content, key);
+    if (key == "launch")
+      built[key] = build_launch_tab(content);
+    else if (key == "appearance")
+      built[key] = build_appearance_tab(content);
+    else
+      built[key] = key == "settings" ? build_settings_tab(content) : build_stand_in_page(content, key);
   }
   pages = std::move(built);
 

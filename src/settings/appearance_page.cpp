@@ -1,0 +1,187 @@
+// The page "外观": the sixteen appearance values as texts in appearance_vars. The page never
+// validates or stores them; every write only asks for a preview redraw.
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "config/defaults.h"
+#include "config/text.h"
+#include "config/value.h"
+#include "controller/radial_input_app.h"
+#include "overlay/appearance.h"
+
+namespace {
+
+tk::Obj pad(int before, int after) {
+  return tk::Obj::list({before, after});
+}
+
+struct Row {
+  const char* key;
+  const char* label;
+};
+
+constexpr Row kSizeRows[] = {{"first_ring_radius", "最外环半径"},
+                             {"ring_thickness", "环宽度"},
+                             {"inner_radius", "中心半径"},
+                             {"ring_gap", "环间距"},
+                             {"line_width", "连线宽度"}};
+
+constexpr Row kColorRows[] = {
+    {"line_color", "连线颜色"},          {"active_fill", "当前环颜色"},   {"inactive_fill", "非当前环颜色"},
+    {"hover_fill", "高亮颜色"},          {"text_color", "当前文字颜色"},  {"dim_text_color", "弱文字颜色"},
+    {"ring_name_color", "环名文字颜色"}, {"divider_color", "分割线颜色"}, {"center_color", "圆心颜色"}};
+
+// The text read as a decimal number (surrounding blanks allowed), or none.
+std::optional<double> read_number(const std::string& text) {
+  const std::string trimmed = text::trim(text);
+  double value = 0.0;
+  const char* end = trimmed.data() + trimmed.size();
+  const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
+  if (trimmed.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// The text when it is a colour, else white.
+std::string color_or_white(const std::string& text) {
+  return overlay::is_hex_color(text) ? text::trim(text) : std::string("#ffffff");
+}
+
+std::string initial_text(const Json& appearance, const std::string& key) {
+  if (const Json* value = config::find_member(appearance, key)) return config::text_form(*value);
+  const Json* defaults = config::find_member(config::DEFAULT_CONFIG(), "appearance");
+  if (defaults != nullptr)
+    if (const Json* value = config::find_member(*defaults, key)) return config::text_form(*value);
+  return "";
+}
+
+}  // namespace
+
+std::string RadialInputApp::build_appearance_tab(const std::string& parent) {
+  tk::Interp& tcl = *interp;
+  const std::string page = parent + ".appearance";
+  tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
+  const Json* stored = config::find_member(config, "appearance");
+  const Json appearance = stored != nullptr && stored->is_object() ? *stored : Json::object();
+  appearance_vars.clear();
+  appearance_scale_vars.clear();
+
+  const std::string inner = page + ".top";
+  tcl.call({"ttk::frame", inner, "-style", "Page.TFrame"});
+  tcl.call({"pack", inner, "-fill", "x", "-pady", pad(0, 14)});
+  tcl.call({"grid", "columnconfigure", inner, 0, "-weight", 1});
+  tcl.call({"grid", "columnconfigure", inner, 1, "-weight", 1});
+  const auto [size_card, size_body] = create_card(inner, "尺寸");
+  tcl.call({"grid", size_card, "-row", 0, "-column", 0, "-sticky", "nsew", "-padx", pad(0, 12)});
+  const auto [opacity_card, opacity_body] = create_card(inner, "透明度");
+  tcl.call({"grid", opacity_card, "-row", 0, "-column", 1, "-sticky", "nsew"});
+  const auto [color_card, color_body] = create_card(page, "颜色");
+  tcl.call({"pack", color_card, "-fill", "x"});
+
+  auto make_var = [&](const std::string& key) -> tk::Var& {
+    auto var = std::make_unique<tk::Var>(tcl, "appearance_var_" + key, initial_text(appearance, key));
+    var->on_write([this] { schedule_preview_redraw(); });
+    return *(appearance_vars[key] = std::move(var));
+  };
+  auto add_label = [&](const std::string& path, const std::string& text, int row, int column, int pady) {
+    tcl.call({"ttk::label", path, "-text", text});
+    tcl.call({"grid", path, "-row", row, "-column", column, "-sticky", "w", "-pady", pady});
+  };
+
+  auto add_entry = [&](const std::string& parent_frame, int row, const std::string& key,
+                       const std::string& label, int width) {
+    add_label(parent_frame + "." + key + "_label", label, row, 0, 6);
+    const tk::Var& var = make_var(key);
+    const std::string entry = parent_frame + "." + key;
+    tcl.call({"ttk::entry", entry, "-textvariable", var.name(), "-width", width});
+    tcl.call({"grid", entry, "-row", row, "-column", 1, "-sticky", "w", "-padx", pad(12, 0), "-pady", 6});
+  };
+
+  auto add_opacity = [&](const std::string& parent_frame, int row, const std::string& key,
+                         const std::string& label) {
+    add_label(parent_frame + "." + key + "_label", label, row, 0, 8);
+    tk::Var& var = make_var(key);
+    auto& scale_value = appearance_scale_vars[key] = std::make_unique<tk::Var>(
+        tcl, "appearance_scale_var_" + key, tk::Obj(read_number(var.get()).value_or(1.0)));
+    tk::Var* text = &var;
+    tk::Var* position = scale_value.get();
+    // Keeps the two handlers of one row from re-entering each other during one write.
+    auto syncing = std::make_shared<bool>(false);
+    var.on_write([text, position, syncing] {
+      if (*syncing) return;
+      const std::optional<double> number = read_number(text->get());
+      if (!number) return;
+      *syncing = true;
+      position->set(overlay::clamp(*number, 0.05, 1.0));
+      *syncing = false;
+    });
+    const std::string sync_from_scale = ui_command([text, position, syncing] {
+      if (*syncing) return;
+      *syncing = true;
+      char formatted[32];
+      std::snprintf(formatted, sizeof formatted, "%.2f", position->get_double());
+      text->set(std::string(formatted));
+      *syncing = false;
+    });
+    const std::string scale = parent_frame + "." + key + "_scale";
+    tcl.call({"ttk::scale", scale, "-orient", "horizontal", "-from", 0.05, "-to", 1.0, "-variable",
+              position->name(), "-command", sync_from_scale});
+    tcl.call({"grid", scale, "-row", row, "-column", 1, "-sticky", "ew", "-padx", pad(12, 10), "-pady", 8});
+    const std::string entry = parent_frame + "." + key;
+    tcl.call({"ttk::entry", entry, "-textvariable", var.name(), "-width", 7});
+    tcl.call({"grid", entry, "-row", row, "-column", 2, "-sticky", "w", "-pady", 8});
+    tcl.call({"grid", "columnconfigure", parent_frame, 1, "-weight", 1});
+  };
+
+  auto add_color = [&](const std::string& parent_frame, int row, int column, const std::string& key,
+                       const std::string& label) {
+    add_label(parent_frame + "." + key + "_label", label, row, column, 6);
+    tk::Var& var = make_var(key);
+    const std::string entry = parent_frame + "." + key;
+    tcl.call({"ttk::entry", entry, "-textvariable", var.name(), "-width", 14});
+    tcl.call(
+        {"grid", entry, "-row", row, "-column", column + 1, "-sticky", "w", "-padx", pad(10, 8), "-pady", 6});
+    const std::string swatch = parent_frame + "." + key + "_swatch";
+    tcl.call({"canvas", swatch, "-width", 28, "-height", 20, "-highlightthickness", 1, "-highlightbackground",
+              UI_BORDER, "-background", UI_SURFACE});
+    tcl.call(
+        {"grid", swatch, "-row", row, "-column", column + 2, "-sticky", "w", "-padx", pad(0, 8), "-pady", 6});
+    tk::Var* text = &var;
+    auto refresh_swatch = [this, text, swatch] {
+      const std::string color = color_or_white(text->get());
+      interp->call({swatch, "delete", "all"});
+      interp->call({swatch, "create", "rectangle", 2, 2, 26, 18, "-fill", color, "-outline", color});
+    };
+    var.on_write(refresh_swatch);
+    refresh_swatch();
+    const std::string button = parent_frame + "." + key + "_pick";
+    tcl.call(
+        {"ttk::button", button, "-text", "选择", "-command", ui_command([this, key] { pick_color(key); })});
+    tcl.call({"grid", button, "-row", row, "-column", column + 3, "-sticky", "w", "-pady", 6});
+  };
+
+  int index = 0;
+  for (const Row& row : kSizeRows) add_entry(size_body, index++, row.key, row.label, 12);
+  add_opacity(opacity_body, 0, "line_opacity", "连线透明度");
+  add_opacity(opacity_body, 1, "ring_opacity", "线环透明度");
+  index = 0;
+  for (const Row& row : kColorRows) {
+    const bool left = index < 4;
+    add_color(color_body, left ? index : index - 4, left ? 0 : 4, row.key, row.label);
+    ++index;
+  }
+  tcl.call({"grid", "columnconfigure", color_body, 3, "-weight", 1});
+  tcl.call({"grid", "columnconfigure", color_body, 7, "-weight", 1});
+  return page;
+}
+
+void RadialInputApp::pick_color(const std::string& key) {
+  tk::Var& var = *appearance_vars.at(key);
+  const std::optional<std::string> chosen = dialogs->choose_color("", color_or_white(var.get()), root);
+  if (!chosen || chosen->empty()) return;
+  var.set(*chosen);
+  schedule_preview_redraw();
+}
