@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer configuration and runs every test under a
-# private Xvfb. Exits non-zero when anything fails.
+# private Xvfb, then the Windows leg (scripts/windows-test.sh: the Windows build and its tests
+# under Wine). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -40,3 +41,8 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)"
+
+# The Windows program and its tests under Wine, in a build folder beside this one.
+echo "== Windows leg (scripts/windows-test.sh)"
+cd "$root"
+REVIVOV_WIN_BUILD_DIR="$build-win" bash scripts/windows-test.sh
