@@ -229,9 +229,16 @@ class RadialInputApp {
   // A command that the window keeps for its lifetime; returns its name.
   std::string ui_command(std::function<void()> fn);
 
-  // --- Stand-ins until the settings pages, preview and binding exist (UI) ---
+  // --- Stand-ins until the settings pages and binding exist (UI) ---
   std::string build_stand_in_page(const std::string& parent, const std::string& key);
-  void draw_preview_stand_in();
+
+  // --- Settings preview (UI) ---
+  // Repaints preview_canvas from config, the form's unsaved texts and the selected ring.
+  void draw_preview();
+  // The square presentation over the cleared canvas; rings: square_layers_from_config's list.
+  void draw_square_preview(const std::string& canvas, double width, double height, const Json& rings);
+  std::string preview_presentation_mode() const;
+  std::map<std::string, std::string> preview_appearance_texts() const;
 
   // --- Hook listeners and the predicates they ask (predicates: any thread, read hook_state and atomics) ---
   void make_hook_listeners();   // UI: built with the callbacks that post App events

@@ -36,7 +36,7 @@ void RadialInputApp::build_ui() {
   build_header();
   build_body();
   show_page("launch");
-  draw_preview_stand_in();  // draw_preview() goes here (with the preview)
+  draw_preview();
 }
 
 void RadialInputApp::build_body() {

@@ -61,7 +61,7 @@ void RadialInputApp::show_page(const std::string& key) {
   }
   if (scroll_canvas) interp->try_call({*scroll_canvas, "yview", "moveto", 0});
   update_scroll_region();
-  draw_preview_stand_in();  // draw_preview() goes here (with the preview)
+  draw_preview();
 }
 
 std::pair<std::string, std::string> RadialInputApp::create_card(const std::string& parent,
@@ -126,7 +126,7 @@ void RadialInputApp::schedule_preview_redraw() {
 
 void RadialInputApp::run_scheduled_preview_redraw() {
   preview_redraw_job.reset();
-  draw_preview_stand_in();  // draw_preview() goes here (with the preview)
+  draw_preview();
 }
 
 void RadialInputApp::bind_tab_as_key(const std::string& entry, const tk::Var& variable) {

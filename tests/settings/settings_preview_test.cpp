@@ -1,0 +1,472 @@
+// The live preview: the radial and the square picture read back from the preview canvas.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "overlay/appearance.h"
+#include "settings/settings_theme.h"
+#include "settings_fixture.h"
+
+namespace {
+
+struct Item {
+  long long id = 0;
+  std::string type;
+  std::vector<double> coords;
+};
+
+Json ring(const std::string& name, const std::string& shortcut, const std::vector<std::string>& labels) {
+  Json items = Json::array();
+  for (const std::string& label : labels) items.push_back(label);
+  return Json{{"name", name}, {"shortcut", shortcut}, {"items", items}};
+}
+
+std::vector<std::string> numbered(int count) {
+  std::vector<std::string> labels;
+  for (int i = 1; i <= count; ++i) labels.push_back("w" + std::to_string(i));
+  return labels;
+}
+
+class SettingsPreview : public settingstest::SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    start();
+    settle();
+    size_canvas(390, 650);
+  }
+
+  // A fixed canvas size, so that the geometry is the one worked out by hand.
+  void size_canvas(int width, int height) {
+    const std::string c = *app->preview_canvas;
+    tcl({"pack", "forget", c});
+    tcl({"place", c, "-in", tcl({"winfo", "parent", c}), "-x", 0, "-y", 0, "-width", width, "-height",
+         height});
+    settle();
+    ASSERT_EQ(std::stoi(tcl({"winfo", "width", c})), width);
+    ASSERT_EQ(std::stoi(tcl({"winfo", "height", c})), height);
+  }
+
+  void set_square(bool square) { app->presentation_mode_var->set(square ? "方形输入法" : "圆环"); }
+
+  // A form field of the appearance page laid over the stored appearance.
+  void type_appearance(const std::string& key, const std::string& text) {
+    app->appearance_vars[key] = std::make_unique<tk::Var>(*app->interp, "preview_test_" + key, tk::Obj(text));
+  }
+
+  std::vector<Item> items() {
+    std::vector<Item> found;
+    for (const std::string& id : app->interp->call({*app->preview_canvas, "find", "all"}).strings()) {
+      Item item;
+      item.id = std::stoll(id);
+      item.type = tcl({*app->preview_canvas, "type", id});
+      for (const tk::Obj& value : app->interp->call({*app->preview_canvas, "coords", id}).elements())
+        item.coords.push_back(value.to_double());
+      found.push_back(std::move(item));
+    }
+    return found;
+  }
+  std::string cget(const Item& item, const std::string& name) {
+    return tcl({*app->preview_canvas, "itemcget", item.id, name});
+  }
+  std::vector<Item> of_type(const std::string& type) {
+    std::vector<Item> found;
+    for (Item& item : items())
+      if (item.type == type) found.push_back(item);
+    return found;
+  }
+  // Texts by their -text, in drawing order.
+  std::vector<std::string> texts() {
+    std::vector<std::string> found;
+    for (const Item& item : of_type("text")) found.push_back(cget(item, "-text"));
+    return found;
+  }
+  std::optional<Item> text_item(const std::string& text) {
+    for (const Item& item : of_type("text"))
+      if (cget(item, "-text") == text) return item;
+    return std::nullopt;
+  }
+  // Arcs whose bounding box has this radius around the preview's centre.
+  std::vector<Item> arcs_of_radius(double radius) {
+    std::vector<Item> found;
+    for (const Item& item : of_type("arc"))
+      if (std::abs((item.coords[2] - item.coords[0]) / 2 - radius) < 0.01) found.push_back(item);
+    return found;
+  }
+  std::vector<std::string> fills(const std::vector<Item>& list) {
+    std::vector<std::string> found;
+    for (const Item& item : list) found.push_back(cget(item, "-fill"));
+    return found;
+  }
+};
+
+// Worked example: 390 x 650, the built-in appearance, three rings.
+constexpr double kScale = 155.0 / 284.0;
+constexpr double kCx = 195;
+constexpr double kCy = 266.5;
+
+TEST_F(SettingsPreview, Radial_WorkedExample_PlacesPanelRingsPointerTitleAndLegend) {
+  app->draw_preview();
+  EXPECT_EQ(app->preview_title_var->get(), "圆环预览");
+  const std::vector<Item> all = items();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[0].type, "rectangle");
+  EXPECT_EQ(all[0].coords, (std::vector<double>{0, 0, 390, 650}));
+  EXPECT_EQ(cget(all[0], "-fill"), UI_PREVIEW_PANEL);
+  EXPECT_EQ(all[1].coords, (std::vector<double>{22, 18, 368, 515}));
+  EXPECT_EQ(cget(all[1], "-fill"), UI_PREVIEW_BG);
+  EXPECT_EQ(cget(all[1], "-outline"), "#24252a");
+
+  // Ring i's slices reach out to 68 + 66 i + 58, scaled.
+  for (int i = 0; i < 3; ++i) {
+    const std::vector<Item> slices = arcs_of_radius((68 + 66 * i + 58) * kScale);
+    ASSERT_EQ(slices.size(), 6u) << "ring " << i;
+    EXPECT_NEAR(slices[0].coords[0], kCx - (126 + 66 * i) * kScale, 0.01);
+    EXPECT_NEAR(slices[0].coords[1], kCy - (126 + 66 * i) * kScale, 0.01);
+    EXPECT_EQ(cget(slices[1], "-start"), "30.0");
+    EXPECT_EQ(cget(slices[1], "-extent"), "-60.0");
+    EXPECT_EQ(cget(slices[1], "-style"), "pieslice");
+    EXPECT_EQ(cget(slices[1], "-outline"), "#777a82");
+  }
+
+  const std::vector<Item> ovals = of_type("oval");
+  const Item tip = ovals.back();
+  EXPECT_NEAR((tip.coords[0] + tip.coords[2]) / 2, 290.43, 0.01);
+  EXPECT_NEAR((tip.coords[1] + tip.coords[3]) / 2, 144.36, 0.01);
+  EXPECT_EQ(cget(tip, "-fill"), "#f5f5f5");
+  const Item line = of_type("line").at(0);
+  EXPECT_EQ(line.coords[0], kCx);
+  EXPECT_EQ(line.coords[1], kCy);
+  EXPECT_EQ(cget(line, "-width"), "2.0");
+
+  const std::optional<Item> title = text_item("当前环：景别 (1)");
+  ASSERT_TRUE(title.has_value());
+  EXPECT_EQ(title->coords, (std::vector<double>{34, 539}));
+  EXPECT_EQ(cget(*title, "-anchor"), "w");
+  EXPECT_EQ(cget(*title, "-fill"), UI_TEXT);
+
+  struct Legend {
+    const char* text;
+    double x;
+    const char* swatch;
+  };
+  const std::vector<Legend> legend = {{"当前项", 34, "#ffffff"},
+                                      {"当前环", 139, "#f7f7f8"},
+                                      {"非当前环", 244, "#303136"},
+                                      {"连线", 349, "#f5f5f5"}};
+  const std::vector<Item> rectangles = of_type("rectangle");
+  ASSERT_EQ(rectangles.size(), 6u);
+  for (size_t i = 0; i < legend.size(); ++i) {
+    EXPECT_EQ(rectangles[2 + i].coords, (std::vector<double>{legend[i].x, 573, legend[i].x + 16, 589}));
+    EXPECT_EQ(cget(rectangles[2 + i], "-fill"), legend[i].swatch) << legend[i].text;
+    EXPECT_EQ(cget(rectangles[2 + i], "-outline"), UI_BORDER);
+    const std::optional<Item> label = text_item(legend[i].text);
+    ASSERT_TRUE(label.has_value()) << legend[i].text;
+    EXPECT_EQ(label->coords, (std::vector<double>{legend[i].x + 26, 581}));
+    EXPECT_EQ(cget(*label, "-fill"), UI_MUTED);
+  }
+}
+
+TEST_F(SettingsPreview, Radial_CurrentRing_FirstItemHovered_OthersActive_OtherRingsInactive) {
+  struct Row {
+    const char* name;
+    int selected;
+    int current;
+  };
+  const std::vector<Row> rows = {{"second", 1, 1}, {"beyond the last", 99, 2}, {"negative", -3, 0}};
+  for (const Row& row : rows) {
+    app->selected_ring_index = row.selected;
+    app->draw_preview();
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<std::string> got = fills(arcs_of_radius((68 + 66 * i + 58) * kScale));
+      std::vector<std::string> want(6, i == row.current ? "#f7f7f8" : "#303136");
+      if (i == row.current) want[0] = "#ffffff";
+      EXPECT_EQ(got, want) << row.name << ", ring " << i;
+    }
+  }
+}
+
+TEST_F(SettingsPreview, Radial_TypedOpacity_BlendsFillsOverTheDarkPanel_AndLegendKeepsFullColours) {
+  type_appearance("ring_opacity", " 0.5 ");
+  type_appearance("inactive_fill", "#ff0000");
+  app->draw_preview();
+  const std::vector<std::string> outer = fills(arcs_of_radius((68 + 66 * 2 + 58) * kScale));
+  EXPECT_EQ(outer.at(0), overlay::blend_hex_color("#ff0000", UI_PREVIEW_BG, 0.5));
+  const std::vector<std::string> inner = fills(arcs_of_radius((68 + 58) * kScale));
+  EXPECT_EQ(inner.at(0), overlay::blend_hex_color("#ffffff", UI_PREVIEW_BG, 0.62));
+  EXPECT_EQ(inner.at(1), overlay::blend_hex_color("#f7f7f8", UI_PREVIEW_BG, 0.5));
+  EXPECT_EQ(cget(arcs_of_radius((68 + 58) * kScale).at(0), "-outline"),
+            overlay::blend_hex_color("#777a82", UI_PREVIEW_BG, 0.58));
+  EXPECT_EQ(cget(of_type("rectangle").at(4), "-fill"), "#ff0000") << "the legend shows the colour itself";
+}
+
+TEST_F(SettingsPreview, Radial_RingWithoutItems_KeepsItsPlaceAndDrawsNothing) {
+  app->config["rings"][1]["items"] = Json::array();
+  app->selected_ring_index = 1;
+  app->draw_preview();
+  EXPECT_TRUE(arcs_of_radius((68 + 66 + 58) * kScale).empty());
+  EXPECT_EQ(arcs_of_radius((68 + 66 * 2 + 58) * kScale).size(), 6u);
+  for (const std::string& fill : fills(of_type("arc"))) EXPECT_NE(fill, "#ffffff") << "no hovered slice";
+  EXPECT_TRUE(text_item("当前环：焦段 (2)").has_value());
+}
+
+TEST_F(SettingsPreview, Radial_Title_FallsBackToTheRingNumber_AndShowsEmptyTextsAsEmpty) {
+  app->config["rings"][1] = Json{{"items", Json::array({"a"})}};
+  app->config["rings"][2]["name"] = "";
+  app->selected_ring_index = 1;
+  app->draw_preview();
+  EXPECT_TRUE(text_item("当前环：环2 (2)").has_value());
+  app->selected_ring_index = 2;
+  app->draw_preview();
+  EXPECT_TRUE(text_item("当前环： (3)").has_value());
+}
+
+TEST_F(SettingsPreview, Radial_EmptyRings_DrawTheDefaultRings) {
+  app->config["rings"] = Json::array();
+  app->draw_preview();
+  EXPECT_EQ(arcs_of_radius((68 + 66 * 2 + 58) * kScale).size(), 6u);
+  EXPECT_TRUE(text_item("当前环：景别 (1)").has_value());
+}
+
+TEST_F(SettingsPreview, Radial_Centre_DiscWithHintsOrSegmentSlicesWithShadowedLabels) {
+  app->draw_preview();
+  ASSERT_TRUE(text_item("激活中").has_value());
+  EXPECT_EQ(text_item("激活中")->coords, (std::vector<double>{kCx, kCy - 6}));
+  EXPECT_EQ(text_item("Tab")->coords, (std::vector<double>{kCx, kCy + 16}));
+  EXPECT_EQ(cget(*text_item("Tab"), "-fill"), "#a8a8ad");
+
+  app->config["center_segments"] = Json::array({"甲", "乙", "丙"});
+  app->draw_preview();
+  EXPECT_FALSE(text_item("激活中").has_value());
+  EXPECT_FALSE(text_item("Tab").has_value());
+  const double radius = 68 * kScale;
+  const std::vector<Item> slices = arcs_of_radius(radius);
+  ASSERT_EQ(slices.size(), 3u);
+  for (const Item& slice : slices) EXPECT_EQ(cget(slice, "-fill"), "#101114");
+  EXPECT_EQ(cget(slices[1], "-start"), "330.0") << "Tk keeps starts in 0..360";
+  EXPECT_EQ(cget(slices[1], "-extent"), "-120.0");
+  std::vector<Item> labels;
+  for (const Item& item : of_type("text"))
+    if (cget(item, "-text") == "乙") labels.push_back(item);
+  ASSERT_EQ(labels.size(), 2u) << "shadow, then the label";
+  // Compass 180: straight below the centre at 0.62 of the centre radius.
+  EXPECT_NEAR(labels[1].coords[0], kCx, 0.01);
+  EXPECT_NEAR(labels[1].coords[1], kCy + radius * 0.62, 0.01);
+  EXPECT_NEAR(labels[0].coords[0], kCx + 1, 0.01);
+  EXPECT_EQ(cget(labels[0], "-fill"), "#09090b");
+  EXPECT_EQ(cget(labels[1], "-fill"), "#f4f4f5");
+  EXPECT_EQ(cget(labels[1], "-justify"), "center");
+}
+
+TEST_F(SettingsPreview, Radial_CentreLabels_SitFurtherOutFromNineSegments) {
+  struct Row {
+    int count;
+    double factor;
+  };
+  const double radius = 68 * kScale;
+  for (const Row& row : std::vector<Row>{{1, 0.62}, {8, 0.62}, {9, 0.68}}) {
+    Json segments = Json::array();
+    for (int i = 0; i < row.count; ++i) segments.push_back("s" + std::to_string(i));
+    app->config["center_segments"] = segments;
+    app->draw_preview();
+    EXPECT_EQ(arcs_of_radius(radius).size(), static_cast<size_t>(row.count));
+    const std::optional<Item> first = text_item("s0");
+    ASSERT_TRUE(first.has_value()) << row.count;
+    const double angle = 180.0 / row.count * std::numbers::pi / 180;
+    // The shadow comes first; the label lies 1 px up and left of it.
+    EXPECT_NEAR(first->coords[0] - 1, kCx + std::sin(angle) * radius * row.factor, 0.01) << row.count;
+    EXPECT_NEAR(first->coords[1] - 1, kCy - std::cos(angle) * radius * row.factor, 0.01) << row.count;
+  }
+}
+
+TEST_F(SettingsPreview, Radial_EmptyLabel_GetsItsSliceAndNoText) {
+  app->config["rings"] = Json::array({ring("a", "1", {"", "   ", "x"})});
+  app->config["center_segments"] = Json::array({"c"});
+  app->draw_preview();
+  const size_t arcs = of_type("arc").size();
+  EXPECT_EQ(arcs, 3u + 1u);
+  EXPECT_FALSE(text_item("").has_value()) << "neither the empty nor the blank label is written";
+  EXPECT_TRUE(text_item("x").has_value());
+}
+
+TEST_F(SettingsPreview, Radial_SmallMenu_IsNotEnlarged) {
+  type_appearance("ring_thickness", "20");
+  type_appearance("first_ring_radius", "40");
+  type_appearance("ring_gap", "4");
+  app->config["rings"] = Json::array({ring("a", "1", {"x", "y"})});
+  app->draw_preview();
+  // first_ring_radius 40 and thickness 20 give an inner radius of 20, at scale 1.
+  EXPECT_EQ(arcs_of_radius(40).size(), 2u);
+  const Item tip = of_type("oval").back();
+  EXPECT_NEAR((tip.coords[0] + tip.coords[2]) / 2, kCx + std::sin(38 * std::numbers::pi / 180) * 66, 0.01);
+}
+
+TEST_F(SettingsPreview, SmallCanvas_IsDrawnAs380By620) {
+  size_canvas(200, 300);
+  app->draw_preview();
+  EXPECT_EQ(items().at(0).coords, (std::vector<double>{0, 0, 380, 620}));
+  EXPECT_EQ(items().at(1).coords, (std::vector<double>{22, 18, 358, 500}));
+}
+
+TEST_F(SettingsPreview, WithoutCanvas_OnlyDropsThePendingRedraw) {
+  app->schedule_preview_redraw();
+  const tk::Job pending = *app->preview_redraw_job;
+  const std::optional<std::string> canvas = app->preview_canvas;
+  app->preview_canvas.reset();
+  app->preview_title_var->set("unchanged");
+  app->draw_preview();
+  app->preview_canvas = canvas;
+  EXPECT_FALSE(pending.pending());
+  EXPECT_FALSE(app->preview_redraw_job.has_value());
+  EXPECT_EQ(app->preview_title_var->get(), "unchanged");
+}
+
+TEST_F(SettingsPreview, DebouncedRedraw_FollowsThePresentationChosenInTheForm) {
+  set_square(true);
+  app->schedule_preview_redraw();
+  ASSERT_TRUE(pump_until([&] { return app->preview_title_var->get() == "方形预览"; }));
+  EXPECT_TRUE(text_item("方形模式：景别 · 每行 5 个").has_value());
+  set_square(false);
+  app->schedule_preview_redraw();
+  ASSERT_TRUE(pump_until([&] { return app->preview_title_var->get() == "圆环预览"; }));
+  EXPECT_TRUE(text_item("当前环：景别 (1)").has_value());
+}
+
+// --- Square presentation ---
+
+class SquarePreview : public SettingsPreview {
+ protected:
+  void SetUp() override {
+    SettingsPreview::SetUp();
+    set_square(true);
+    app->config["rings"] = Json::array(
+        {ring("a", "1", numbered(12)), ring("b", "2", {"x"}), ring("c", "3", {"y"}), ring("d", "4", {"z"})});
+    app->square_items_per_row_var->set("5");
+  }
+  std::vector<Item> rectangles() { return of_type("rectangle"); }
+};
+
+TEST_F(SquarePreview, WorkedExample_FourLayers_PanelTabsCellsCaptionAndHint) {
+  app->draw_preview();
+  EXPECT_EQ(app->preview_title_var->get(), "方形预览");
+  const std::vector<Item> rects = rectangles();
+  // Background, square panel, four tabs, twelve cells: the dark radial panel is left out.
+  ASSERT_EQ(rects.size(), 2u + 4u + 12u);
+  EXPECT_EQ(rects[1].coords, (std::vector<double>{22, 26, 368, 460}));
+  EXPECT_EQ(cget(rects[1], "-fill"), "#101114");
+  EXPECT_EQ(cget(rects[1], "-outline"), "#777a82");
+  EXPECT_EQ(rects[2].coords, (std::vector<double>{38, 48, 110.5, 86}));
+  EXPECT_EQ(rects[5].coords, (std::vector<double>{273.5, 48, 346, 86}));
+  EXPECT_EQ(cget(rects[2], "-fill"), "#f7f7f8");
+  EXPECT_EQ(cget(rects[2], "-outline"), "#f5f5f5");
+  EXPECT_EQ(cget(rects[3], "-fill"), "#303136");
+  EXPECT_EQ(cget(rects[3], "-outline"), "#777a82");
+
+  struct Cell {
+    int index;
+    double x1, y1;
+  };
+  for (const Cell& cell : std::vector<Cell>{{0, 40, 108}, {4, 288, 108}, {5, 40, 164}, {11, 102, 220}}) {
+    const Item& r = rects[6 + static_cast<size_t>(cell.index)];
+    EXPECT_EQ(r.coords, (std::vector<double>{cell.x1, cell.y1, cell.x1 + 54, cell.y1 + 48})) << cell.index;
+  }
+  EXPECT_EQ(cget(rects[6], "-fill"), "#ffffff");
+  EXPECT_EQ(cget(rects[6], "-outline"), "#f5f5f5");
+  EXPECT_EQ(cget(rects[7], "-fill"), "#303136");
+
+  const std::vector<std::string> all = texts();
+  std::vector<std::string> numbers;
+  for (size_t i = 4; i + 1 < all.size() - 2; i += 2) numbers.push_back(all[i]);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "1", "2", "3", "4", "5", "1", "2"}));
+  const std::vector<Item> text_items = of_type("text");
+  EXPECT_EQ(text_items[4].coords, (std::vector<double>{47, 122}));
+  EXPECT_EQ(text_items[5].coords, (std::vector<double>{65, 123}));
+  EXPECT_EQ(cget(text_items[5], "-fill"), "#111111") << "readable on the selected cell";
+  EXPECT_EQ(cget(text_items[7], "-fill"), "#f4f4f5");
+
+  const std::optional<Item> caption = text_item("方形模式：a · 每行 5 个");
+  ASSERT_TRUE(caption.has_value());
+  EXPECT_EQ(caption->coords, (std::vector<double>{34, 484}));
+  EXPECT_EQ(cget(*caption, "-fill"), UI_TEXT);
+  const Item hint = text_items.back();
+  EXPECT_EQ(cget(hint, "-text"),
+            "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条");
+  EXPECT_EQ(hint.coords, (std::vector<double>{34, 518}));
+  EXPECT_EQ(cget(hint, "-fill"), UI_MUTED);
+}
+
+TEST_F(SquarePreview, ItemsPerRowTexts_AreReadAsAWholeNumberFrom1To9) {
+  struct Row {
+    const char* text;
+    int per_row;
+  };
+  const std::vector<Row> rows = {{"", 5},   {"abc", 5}, {"3.9", 3}, {" 0 ", 1},
+                                 {"-2", 1}, {"12", 9},  {"inf", 5}};
+  for (const Row& row : rows) {
+    app->square_items_per_row_var->set(row.text);
+    app->draw_preview();
+    EXPECT_TRUE(text_item("方形模式：a · 每行 " + std::to_string(row.per_row) + " 个").has_value())
+        << row.text;
+    const size_t cells = static_cast<size_t>(std::min(12, row.per_row * 3));
+    EXPECT_EQ(rectangles().size(), 6u + cells) << row.text;
+  }
+}
+
+TEST_F(SquarePreview, OnlyThreeRowsAreShown) {
+  app->config["rings"][0]["items"] = Json::array();
+  for (const std::string& label : numbered(20)) app->config["rings"][0]["items"].push_back(label);
+  app->draw_preview();
+  EXPECT_EQ(rectangles().size(), 6u + 15u);
+}
+
+TEST_F(SquarePreview, AWideLabelBeyondTheThirdRow_LowersTheLabelFontOfEveryCell) {
+  const auto first_label_size = [&] {
+    const std::string font = cget(of_type("text").at(5), "-font");
+    return std::stoi(tcl({"font", "configure", font, "-size"}));
+  };
+  app->draw_preview();
+  EXPECT_EQ(first_label_size(), 9);
+  for (const std::string& label : numbered(8)) app->config["rings"][0]["items"].push_back(label);
+  app->config["rings"][0]["items"].push_back("一个很长很长的词条");
+  app->draw_preview();
+  EXPECT_LT(first_label_size(), 9);
+}
+
+TEST_F(SquarePreview, LayerChoice_IsClamped_AndTheCentreLayerComesLast) {
+  app->config["center_segments"] = Json::array({"c1"});
+  app->config["center_square_shortcut"] = "5";
+  app->selected_ring_index = 99;
+  app->draw_preview();
+  const std::vector<Item> rects = rectangles();
+  ASSERT_GE(rects.size(), 7u);
+  for (size_t tab = 0; tab < 5; ++tab)
+    EXPECT_EQ(cget(rects[2 + tab], "-fill"), tab == 4 ? "#f7f7f8" : "#303136") << tab;
+  const std::string centre_tab = texts().at(4);
+  EXPECT_EQ(centre_tab.rfind("5 ", 0), 0u) << centre_tab << ": the centre layer's shortcut, then its name";
+  EXPECT_TRUE(text_item("方形模式：中心圆分区 · 每行 5 个").has_value());
+
+  app->selected_ring_index = -4;
+  app->draw_preview();
+  EXPECT_EQ(cget(rectangles()[2], "-fill"), "#f7f7f8");
+}
+
+TEST_F(SquarePreview, LayerWithoutItems_ShowsNoCells_AndNamelessLayersShowTheirNumber) {
+  app->config["rings"][0] = Json{{"items", Json::array()}};
+  app->draw_preview();
+  EXPECT_EQ(rectangles().size(), 6u);
+  EXPECT_TRUE(text_item("1 环1").has_value());
+  EXPECT_TRUE(text_item("方形模式：环1 · 每行 5 个").has_value());
+}
+
+TEST_F(SquarePreview, NoLayers_DrawsThePanelAndTheHint) {
+  app->config["rings"] = Json::array();
+  app->draw_preview();
+  EXPECT_EQ(rectangles().size(), 2u);
+  EXPECT_EQ(texts().size(), 1u);
+}
+
+}  // namespace
