@@ -38,6 +38,8 @@ TEST(Win32Hooks, OwnInputReachesTheHookThreadTaggedWithTheMarkerAndTheInjectedFl
     std::function<bool()> send;
     std::vector<win::WPARAM> messages;  // of the sent events, in order
     win::DWORD injected_flag;
+    win::DWORD vk = 0;    // keyboard rows: the virtual key of every event
+    win::DWORD scan = 0;  // and, when not 0, its scan code
   };
   const std::vector<Row> rows = {
       {"key press",
@@ -46,7 +48,17 @@ TEST(Win32Hooks, OwnInputReachesTheHookThreadTaggedWithTheMarkerAndTheInjectedFl
          return platform::send_key_events({{VK_PROBE, 0}, {VK_PROBE, win::KEYEVENTF_KEYUP}});
        },
        {win::WM_KEYDOWN, win::WM_KEYUP},
-       win::LLKHF_INJECTED},
+       win::LLKHF_INJECTED,
+       VK_PROBE},
+      // A typed character arrives as VK_PACKET with the UTF-16 unit in the scan code. Its key-up
+      // is told by the message only: Wine leaves LLKHF_UP off it, which Windows sets.
+      {"unicode character",
+       win::WH_KEYBOARD_LL,
+       [] { return platform::send_unicode_text("é"); },
+       {win::WM_KEYDOWN, win::WM_KEYUP},
+       win::LLKHF_INJECTED,
+       win::VK_PACKET,
+       0xE9},
       {"right click",
        win::WH_MOUSE_LL,
        [] { return platform::send_right_click(); },
@@ -80,7 +92,10 @@ TEST(Win32Hooks, OwnInputReachesTheHookThreadTaggedWithTheMarkerAndTheInjectedFl
       EXPECT_NE(flags & row.injected_flag, 0u);
       EXPECT_EQ(extra, win::APP_INPUT_MARKER);
       if (keyboard) {
-        EXPECT_EQ(e.key.vkCode, static_cast<win::DWORD>(VK_PROBE));
+        EXPECT_EQ(e.key.vkCode, row.vk);
+        if (row.scan != 0) {
+          EXPECT_EQ(e.key.scanCode, row.scan);
+        }
       }
     }
   }
