@@ -92,9 +92,7 @@ void RadialInputApp::seed_settings_variables() {
   presentation_mode_var->on_write([] {
     // on_presentation_mode_changed() goes here (with the ring editor).
   });
-  square_items_per_row_var->on_write([] {
-    // schedule_preview_redraw() goes here (with the settings window's deferred redraws).
-  });
+  square_items_per_row_var->on_write([this] { schedule_preview_redraw(); });
 
   selection_mode_var = flag("selection_mode_var",
                             text_or(config, "selection_mode", "right_hold_release") == "right_hold_release");

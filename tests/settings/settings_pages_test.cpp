@@ -23,6 +23,14 @@ class SettingsPages : public settingstest::SettingsTest {
   int draws = 0;
 };
 
+TEST_F(SettingsPages, ItemsPerRowWrite_SchedulesAPreviewRedraw) {
+  app->square_items_per_row_var->set("7");
+  ASSERT_TRUE(app->preview_redraw_job.has_value());
+  EXPECT_TRUE(app->preview_redraw_job->pending());
+  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job.has_value(); }));
+  EXPECT_EQ(draws, 1);
+}
+
 TEST_F(SettingsPages, ScheduledRedraws_InABurst_MergeIntoOneJobAndOneDrawing) {
   app->schedule_preview_redraw();
   const tk::Job first = *app->preview_redraw_job;
