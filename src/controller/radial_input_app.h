@@ -237,9 +237,14 @@ class RadialInputApp {
   void draw_preview();
   // The square presentation over the cleared canvas; rings: square_layers_from_config's list.
   void draw_square_preview(const std::string& canvas, double width, double height, const Json& rings);
+
+ private:
+  // The form's presentation, read directly until the ring editor's selected_presentation_mode exists.
   std::string preview_presentation_mode() const;
+  // The appearance page's texts by key; unreadable variables are left out.
   std::map<std::string, std::string> preview_appearance_texts() const;
 
+ public:
   // --- Hook listeners and the predicates they ask (predicates: any thread, read hook_state and atomics) ---
   void make_hook_listeners();   // UI: built with the callbacks that post App events
   void start_hook_listeners();  // UI: mouse, overlay keyboard, then hotkey with hotkey_var's text
