@@ -3,21 +3,16 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
-#include <cerrno>
-#include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 
 #include "config/errors.h"
+#include "textimport/import_limits.h"
 
 namespace textimport {
 
 namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-  std::u8string u8 = path.u8string();
-  return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-}
 
 struct ConverterCloser {
   void operator()(UConverter* cnv) const { ucnv_close(cnv); }
@@ -110,16 +105,8 @@ std::optional<std::string> decode_strictly(std::string_view bytes, UErrorCode& s
 }  // namespace
 
 std::string read_file_bytes(const std::filesystem::path& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw OsError("无法读取文件：" + path_text(path), "open", static_cast<std::uint32_t>(errno));
-  std::string bytes;
-  std::string chunk(1 << 16, '\0');
-  while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-    bytes.append(chunk.data(), static_cast<size_t>(in.gcount()));
-  }
-  if (in.bad()) throw OsError("无法读取文件：" + path_text(path), "read", static_cast<std::uint32_t>(errno));
-  return bytes;
+  // The same reader as the import's, with no size cap.
+  return read_import_file_bytes(path, std::numeric_limits<std::uint64_t>::max());
 }
 
 std::string decode_text_with_fallback(std::string_view bytes) {
