@@ -82,12 +82,17 @@ void RadialInputApp::perform_center_action(std::uint64_t hwnd, std::uint64_t foc
                                            bool refocus_overlay) {
   const Json& action = config::member(config, "center_action");
   const std::string type = text_or(action, "type", "none");
-  // No test for an empty value: each kind answers it in its own way.
+  // Each kind answers an empty value in its own way.
   const std::string value = text_or(action, "value", "");
   if (type == "none") {
     set_status("中心区没有设置动作");
   } else if (type == "text") {
-    insert_text(value, hwnd, focus_hwnd, refocus_overlay);  // never with the suffix
+    // An empty text would only empty the clipboard and paste nothing.
+    if (value.empty()) {
+      set_status("动作内容为空");
+    } else {
+      insert_text(value, hwnd, focus_hwnd, refocus_overlay);  // never with the suffix
+    }
   } else if (type == "hotkey") {
     send_hotkey(value, hwnd, focus_hwnd, refocus_overlay);
   } else if (type == "open") {

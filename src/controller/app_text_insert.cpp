@@ -1,23 +1,31 @@
 // Text insertion and key combinations: the request prepares the clipboard and returns; the
 // sending step, ACTION_SEND_DELAY_MS later, brings the target back, releases the modifiers and
-// sends the keys, blocking the user-interface thread while it waits.
+// sends the keys, blocking the user-interface thread while it waits. The user's clipboard is
+// borrowed only when it holds plain text or nothing, and is given back unless someone copied.
+#include <cstdint>
+#include <exception>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "controller/radial_input_app.h"
 #include "platform/focus.h"
 #include "platform/synth_input.h"
 #include "platform/winapi.h"
-#include "tk/clipboard.h"
 
-// Written on the user-interface thread; read by the simulated desktop's applications when a
-// paste reaches them, on whichever thread delivers it.
-struct SharedClipboardText {
-  std::mutex mutex;
-  std::optional<std::string> text;
+// One insertion's state, shared by its sending step and its restore.
+struct ClipboardInsertion {
+  std::string text;
+  std::uint64_t hwnd = 0;
+  std::uint64_t focus_hwnd = 0;
+  bool refocus_overlay = false;
+  std::string old_clipboard;
+  bool had_text_clipboard = false;
+  bool clipboard_ready = false;
+  // The clipboard's sequence number just after this text went on it: while it is unchanged the
+  // clipboard still holds our text, and nobody has copied since.
+  win::DWORD sequence = 0;
 };
 
 namespace {
@@ -27,49 +35,58 @@ constexpr int SEND_REFOCUS_MS = 180;
 constexpr const char* NOT_RECEIVED_HINT = "（如果目标未收到，请用管理员权限启动本软件）";
 constexpr const char* NOT_RESPONDING_HINT = "（如果目标未响应，请用管理员权限启动本软件）";
 
-// One insertion's state, shared by its sending step and its restore.
-struct Insertion {
-  std::string text;
-  std::uint64_t hwnd = 0;
-  std::uint64_t focus_hwnd = 0;
-  bool refocus_overlay = false;
-  std::string old_clipboard;
-  bool had_text_clipboard = false;
-  bool clipboard_ready = false;
-};
-
-void share_clipboard(RadialInputApp& app, std::optional<std::string> text) {
-  if (!app.shared_clipboard) {
-    app.shared_clipboard = std::make_shared<SharedClipboardText>();
-    // The source keeps its own reference, so a paste after the application is gone stays safe.
-    win::set_clipboard_text_source([shared = app.shared_clipboard]() -> std::optional<std::string> {
-      std::lock_guard lock(shared->mutex);
-      return shared->text;
-    });
+// The clipboard is set with a window of ours as its owner, as Windows asks.
+win::HWND clipboard_owner(RadialInputApp& app) {
+  try {
+    return win::to_hwnd(std::stoull(app.interp->call({"winfo", "id", app.root}).str(), nullptr, 0));
+  } catch (const std::exception&) {
+    return nullptr;
   }
-  std::lock_guard lock(app.shared_clipboard->mutex);
-  app.shared_clipboard->text = std::move(text);
 }
 
-void stop_sharing_clipboard(RadialInputApp& app) {
-  if (app.shared_clipboard) win::set_clipboard_text_source({});
+// While an earlier insertion's text is still on the clipboard, what it saved is the user's
+// content: reading the clipboard now would save our own text instead.
+bool take_over_saved_clipboard(const RadialInputApp& app, ClipboardInsertion& insertion) {
+  const std::shared_ptr<ClipboardInsertion>& earlier = app.clipboard_insertion;
+  if (!earlier || win::GetClipboardSequenceNumber() != earlier->sequence) return false;
+  insertion.old_clipboard = earlier->old_clipboard;
+  insertion.had_text_clipboard = earlier->had_text_clipboard;
+  return true;
 }
 
-void set_tk_clipboard(RadialInputApp& app, const std::string& text) {
-  tk::clipboard_clear(*app.interp);
-  share_clipboard(app, std::nullopt);
-  tk::clipboard_append(*app.interp, text);
-  share_clipboard(app, text);
+// False when the clipboard may not be borrowed: it holds more than plain text (an image, files,
+// rich text), which a text of ours would destroy, or it cannot be read.
+bool save_user_clipboard(ClipboardInsertion& insertion) {
+  win::ClipboardReading reading = win::read_clipboard();
+  switch (reading.kind) {
+    case win::ClipboardKind::text:
+      insertion.old_clipboard = std::move(reading.text);
+      insertion.had_text_clipboard = true;
+      return true;
+    case win::ClipboardKind::empty:
+      return true;
+    case win::ClipboardKind::other:
+    case win::ClipboardKind::unreadable:
+      break;
+  }
+  return false;
 }
 
-// Once per application: the root's "<Destroy>" (Tk delivers it for every widget inside too)
-// cancels a pending restore; the root's own end also stops sharing the clipboard.
-void bind_restore_cancel(RadialInputApp& app) {
+// Puts the saved text back, only while the clipboard still holds the inserted text.
+void put_back_user_clipboard(RadialInputApp& app, const std::shared_ptr<ClipboardInsertion>& insertion) {
+  if (app.clipboard_insertion == insertion) app.clipboard_insertion.reset();
+  if (!insertion->had_text_clipboard) return;
+  if (win::GetClipboardSequenceNumber() != insertion->sequence) return;  // copied meanwhile: keep that
+  win::set_clipboard_text(clipboard_owner(app), insertion->old_clipboard);
+}
+
+// Once per application: the root's "<Destroy>" puts the user's clipboard back. Tk delivers it for
+// every widget inside the root too; only the root's own end counts.
+void bind_restore_end(RadialInputApp& app) {
   if (app.clipboard_restore_cancel_bound) return;
   try {
     app.clipboard_restore_cancel_command = app.interp->create_command([&app](const tk::Args& args) {
-      app.cancel_clipboard_restore();
-      if (!args.empty() && args[0] == app.root) stop_sharing_clipboard(app);
+      if (!args.empty() && args[0] == app.root) app.finish_clipboard_restore();
     });
     app.interp->call({"bind", app.root, "<Destroy>",
                       "+" + tk::Interp::bind_script(app.clipboard_restore_cancel_command, {"%W"})});
@@ -83,16 +100,10 @@ void schedule_overlay_refocus(RadialInputApp& app, bool refocus_overlay) {
   if (refocus_overlay) app.interp->after(SEND_REFOCUS_MS, [&app] { app.overlay->focus_for_keys(); });
 }
 
-void restore_clipboard(RadialInputApp& app, const std::shared_ptr<Insertion>& insertion) {
+void restore_clipboard(RadialInputApp& app, const std::shared_ptr<ClipboardInsertion>& insertion) {
   app.clipboard_restore_job.reset();
-  if (!insertion->had_text_clipboard) return;
-  if (app.exiting) return;
-  try {
-    // Whatever the clipboard holds now is replaced.
-    set_tk_clipboard(app, insertion->old_clipboard);
-    app.interp->update();
-  } catch (const tk::TclError&) {
-  }
+  if (app.exiting) return;  // close has put it back already
+  put_back_user_clipboard(app, insertion);
 }
 
 void start_next_held_insertion(RadialInputApp& app) {
@@ -108,7 +119,7 @@ void start_next_held_insertion(RadialInputApp& app) {
   app.interp->after(ACTION_SEND_DELAY_MS, std::move(next));
 }
 
-void send_insertion(RadialInputApp& app, const std::shared_ptr<Insertion>& insertion) {
+void send_insertion(RadialInputApp& app, const std::shared_ptr<ClipboardInsertion>& insertion) {
   const bool focused = platform::wait_for_foreground(insertion->hwnd, insertion->focus_hwnd,
                                                      platform::FOREGROUND_TIMEOUT_S, app.send_wait_clock);
   platform::release_modifier_keys();
@@ -139,20 +150,17 @@ void send_insertion(RadialInputApp& app, const std::shared_ptr<Insertion>& inser
   schedule_overlay_refocus(app, insertion->refocus_overlay);
 }
 
-void prepare_insertion(RadialInputApp& app, const std::shared_ptr<Insertion>& insertion) {
+void prepare_insertion(RadialInputApp& app, const std::shared_ptr<ClipboardInsertion>& insertion) {
   app.insertion_in_flight = true;
-  bind_restore_cancel(app);
-  if (std::optional<std::string> old = tk::clipboard_get(*app.interp)) {
-    insertion->old_clipboard = std::move(*old);
-    insertion->had_text_clipboard = true;
-  }
-  try {
-    set_tk_clipboard(app, insertion->text);
+  bind_restore_end(app);
+  // A clipboard that may not be borrowed is left alone: the text is typed instead.
+  if ((take_over_saved_clipboard(app, *insertion) || save_user_clipboard(*insertion)) &&
+      win::set_clipboard_text(clipboard_owner(app), insertion->text)) {
+    insertion->sequence = win::GetClipboardSequenceNumber();
+    insertion->clipboard_ready = true;
+    app.clipboard_insertion = insertion;
     // No earlier restore may run once this text is on the clipboard.
     app.cancel_clipboard_restore();
-    app.interp->update();
-    insertion->clipboard_ready = true;
-  } catch (const tk::TclError&) {
   }
   app.interp->after(ACTION_SEND_DELAY_MS, [&app, insertion] {
     try {
@@ -169,7 +177,7 @@ void prepare_insertion(RadialInputApp& app, const std::shared_ptr<Insertion>& in
 
 void RadialInputApp::insert_text(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd,
                                  bool refocus_overlay) {
-  auto insertion = std::make_shared<Insertion>();
+  auto insertion = std::make_shared<ClipboardInsertion>();
   insertion->text = text;
   insertion->hwnd = hwnd;
   insertion->focus_hwnd = focus_hwnd;
@@ -190,6 +198,12 @@ void RadialInputApp::cancel_clipboard_restore() {
   } catch (...) {
   }
   clipboard_restore_job.reset();
+}
+
+void RadialInputApp::finish_clipboard_restore() {
+  cancel_clipboard_restore();
+  if (std::shared_ptr<ClipboardInsertion> insertion = clipboard_insertion)
+    put_back_user_clipboard(*this, insertion);
 }
 
 void RadialInputApp::send_hotkey(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd,

@@ -48,8 +48,8 @@ inline constexpr int TRAY_CAPTURE_PAUSE_MS = 3500;       // capture pause for a 
 inline constexpr int ACTION_SEND_DELAY_MS = 80;          // from the request to the sending step
 inline constexpr int CLIPBOARD_RESTORE_DELAY_MS = 5000;  // from the paste to the restore
 
-// The text shared with the simulated desktop's applications (defined with the text insertion).
-struct SharedClipboardText;
+// One text insertion's state (defined with the text insertion).
+struct ClipboardInsertion;
 
 class RadialInputApp {
  public:
@@ -281,16 +281,18 @@ class RadialInputApp {
   // The form's checkbox, before any save; the configuration when the variable cannot be read.
   bool hide_after_select_enabled();
   void cancel_clipboard_restore();
-  bool clipboard_restore_cancel_bound = false;  // "<Destroy>" of the root cancels the restore
+  // Puts the user's clipboard back at once, unless someone copied since (close, the root's end).
+  void finish_clipboard_restore();
+  bool clipboard_restore_cancel_bound = false;  // "<Destroy>" of the root finishes the restore
   tk::Command clipboard_restore_cancel_command;
   // An insertion holds the clipboard from its request to its paste; later requests wait here.
   bool insertion_in_flight = false;
   std::deque<std::function<void()>> held_insertions;
   // Seam: the clock and sleep of the sending step's foreground wait and pause.
   platform::WaitClock send_wait_clock = platform::real_wait_clock();
-  // What the program put on Tk's clipboard, for the other applications of the simulated desktop,
-  // which read it on their own threads; none until the first insertion.
-  std::shared_ptr<SharedClipboardText> shared_clipboard;
+  // The last insertion that put its text on the clipboard, until the user's content is back:
+  // a later insertion takes over what it saved.
+  std::shared_ptr<ClipboardInsertion> clipboard_insertion;
   // --- Fixed-placement flow (UI; the placement editor ends here) ---
   void confirm_fixed_placement(platform::ScreenPoint center);
   void cancel_fixed_placement();

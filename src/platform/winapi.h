@@ -142,13 +142,24 @@ struct NewFileResult {
 // after the creation removes the file again, so no half-written file is left behind.
 NewFileResult write_new_file_flushed(const std::filesystem::path& path, std::string_view bytes);
 
-// --- the clipboard seen by other applications ----------------------------------------------------
-// The program keeps its text on Tk's clipboard. The simulated desktop's target windows paste what
-// this source returns at the moment Ctrl+V reaches them, on whichever thread delivers the key, so a
-// source must be safe to call from any thread. Windows applications read the real clipboard, so
-// the Windows backend ignores it. An empty function restores the desktop's own clipboard text.
-using ClipboardTextSource = std::function<std::optional<std::string>()>;
-void set_clipboard_text_source(ClipboardTextSource source);
+// --- user32: the clipboard ----------------------------------------------------------------------
+// Advances with every change of the clipboard's content, by any application.
+DWORD GetClipboardSequenceNumber();
+// What the clipboard holds, read in one opening of it.
+enum class ClipboardKind {
+  unreadable,  // another application holds it open, or its text could not be read
+  empty,       // no format at all
+  text,        // plain text only (the text formats and their locale)
+  other,       // anything else as well: an image, files, rich text, a private format
+};
+struct ClipboardReading {
+  ClipboardKind kind = ClipboardKind::unreadable;
+  std::string text;  // for ClipboardKind::text
+};
+ClipboardReading read_clipboard();
+// Replaces the clipboard's content with the text alone, owned by the window (one of the calling
+// thread's). False when the clipboard could not be opened or set.
+bool set_clipboard_text(HWND owner, std::string_view text);
 
 // --- UTF-16 at the boundary -----------------------------------------------------------------------
 // Invalid UTF-8 and unpaired surrogates become U+FFFD.

@@ -3,39 +3,22 @@
 // restore, and the hide-after-select answer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "insertion_fixture.h"
+#include "platform/sim/desktop.h"
 #include "platform/winapi.h"
-#include "tk/clipboard.h"
 
 namespace {
 
 class Actions : public apptest::InsertionTest {
  protected:
-  // On X11 the clipboard is a selection of the whole display, which the tests running beside
-  // this one use too: here Tk's clipboard command keeps a clipboard of this interpreter alone,
-  // with X11's answers (nothing to get until something was put there).
-  void launch(const std::optional<Json>& config = std::nullopt) {
-    InsertionTest::launch(config);
-    app->interp->eval_constant(
-        "rename ::clipboard {}\n"
-        "set ::test_clipboard {}\n"
-        "set ::test_clipboard_owned 0\n"
-        "proc ::clipboard {command args} {\n"
-        "  switch -- $command {\n"
-        "    clear { set ::test_clipboard {}; set ::test_clipboard_owned 1 }\n"
-        "    append { append ::test_clipboard [lindex $args end]; set ::test_clipboard_owned 1 }\n"
-        "    get { if {!$::test_clipboard_owned} { error {CLIPBOARD selection doesn't exist} }\n"
-        "          return $::test_clipboard }\n"
-        "  }\n"
-        "}");
-  }
-  // Makes every use of the clipboard fail, as when another program holds it open.
-  void break_clipboard() { app->interp->eval_constant("proc ::clipboard {args} { error {clipboard busy} }"); }
-  std::string tk_clipboard() { return tk::clipboard_get(*app->interp).value_or("<none>"); }
+  // The clipboard as the user left it: their copy, by another application.
+  void user_copies(const std::string& text) { desk.set_clipboard_text(text); }
+  std::string clipboard() { return desk.clipboard_text().value_or("<none>"); }
   bool wait_for_restore() {
     return pump_until([&] { return !app->clipboard_restore_job.has_value(); }, 40000);
   }
@@ -156,7 +139,7 @@ TEST_F(Actions, CenterAction_RunsItsType_EmptyValuesAnsweredByEachType) {
       {"letter case differs", {{"type", "Text"}, {"value", "x"}}, "未知中心区动作"},
       {"surrounding blanks", {{"type", " text"}, {"value", "x"}}, "未知中心区动作"},
       {"text never gets the suffix", {{"type", "text"}, {"value", "中景"}}, "已输入：中景"},
-      {"empty text pastes an empty text", {{"type", "text"}, {"value", ""}}, "已输入："},
+      {"empty text does nothing", {{"type", "text"}, {"value", ""}}, "动作内容为空"},
       {"empty combination", {{"type", "hotkey"}, {"value", ""}}, "快捷键发送失败：快捷键不能为空"},
       {"empty path", {{"type", "open"}, {"value", ""}}, "打开失败：文件或文件夹路径不能为空"},
       {"empty address", {{"type", "url"}, {"value", ""}}, "打开网址失败：网址不能为空"},
@@ -222,50 +205,94 @@ TEST_F(Actions, KeyCombination_ModifiersReleasedFirst_ThenOneBatchInOrder) {
   EXPECT_EQ(combo, expected);
 }
 
-TEST_F(Actions, ClipboardHoldingText_IsRestoredAfterThePaste_WhateverItHoldsMeanwhile) {
+struct RestoreRow {
+  const char* name;
+  std::function<void(sim::Desktop&)> meanwhile;  // between the paste and the restore
+  std::string clipboard_after;
+};
+
+TEST_F(Actions, ClipboardHoldingText_IsRestoredAfterThePaste_UnlessSomeoneCopiedMeanwhile) {
   launch();
-  tk::clipboard_set(*app->interp, "T");
-  app->insert_text("A", target_id());
-  EXPECT_EQ(tk_clipboard(), "A");
-  ASSERT_TRUE(wait_for_statuses(1));
-  EXPECT_EQ(desk.received_text(target), "A");
-  ASSERT_TRUE(app->clipboard_restore_job && app->clipboard_restore_job->pending());
-  tk::clipboard_set(*app->interp, "copied meanwhile");
-  ASSERT_TRUE(wait_for_restore());
-  EXPECT_EQ(tk_clipboard(), "T");
-  EXPECT_EQ(desk.clipboard_text(), "T") << "the other applications see the restored text";
+  const std::vector<RestoreRow> rows = {
+      {"nothing copied meanwhile", [](sim::Desktop&) {}, "T"},
+      {"another application copied text", [](sim::Desktop& d) { d.set_clipboard_text("新复制的"); },
+       "新复制的"},
+      {"another application copied the same text as ours", [](sim::Desktop& d) { d.set_clipboard_text("A"); },
+       "A"},
+  };
+  for (const RestoreRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    user_copies("T");
+    const std::size_t seen = statuses.size();
+    app->insert_text("A", target_id());
+    EXPECT_EQ(clipboard(), "A");
+    ASSERT_TRUE(wait_for_statuses(1, seen));
+    EXPECT_TRUE(desk.received_text(target).ends_with("A"));
+    ASSERT_TRUE(app->clipboard_restore_job && app->clipboard_restore_job->pending());
+    row.meanwhile(desk);
+    ASSERT_TRUE(wait_for_restore());
+    EXPECT_EQ(clipboard(), row.clipboard_after);
+  }
 }
 
-TEST_F(Actions, ClipboardWithoutText_KeepsTheInsertedText) {
+TEST_F(Actions, EmptyClipboard_KeepsTheInsertedText) {
   launch();
-  ASSERT_EQ(tk_clipboard(), "<none>");
+  ASSERT_EQ(win::read_clipboard().kind, win::ClipboardKind::empty);
   app->insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
   ASSERT_TRUE(wait_for_restore());
-  EXPECT_EQ(tk_clipboard(), "A");
+  EXPECT_EQ(clipboard(), "A");
 }
 
-TEST_F(Actions, SecondInsertionBeforeTheFirstRestore_KeepsTheFirstText_AndEachPasteDeliversItsOwn) {
+TEST_F(Actions, ClipboardWithMoreThanText_IsLeftAlone_AndTheTextIsTyped) {
   launch();
-  tk::clipboard_set(*app->interp, "T");
+  const std::vector<std::pair<std::optional<std::string>, std::vector<std::string>>> contents = {
+      {std::nullopt, {"image"}}, {std::nullopt, {"files"}}, {"粗体", {"rich text"}}};
+  for (const auto& [text, formats] : contents) {
+    SCOPED_TRACE(formats.front());
+    desk.set_clipboard_content(text, formats);
+    const win::DWORD sequence = win::GetClipboardSequenceNumber();
+    const std::size_t seen = statuses.size();
+    desk.record_calls(true);
+    app->insert_text("乙", target_id());
+    ASSERT_TRUE(wait_for_statuses(1, seen));
+    EXPECT_EQ(last_status(), "已输入：乙");
+    EXPECT_TRUE(desk.received_text(target).ends_with("乙"));
+    EXPECT_EQ(desk.send_input_calls().back().size(), 2u) << "typed as one Unicode unit, down and up";
+    EXPECT_EQ(win::GetClipboardSequenceNumber(), sequence) << "nobody wrote the clipboard";
+    EXPECT_EQ(desk.clipboard_formats(), formats);
+    EXPECT_EQ(desk.clipboard_text(), text);
+    EXPECT_FALSE(app->clipboard_restore_job.has_value());
+    desk.record_calls(false);
+  }
+}
+
+TEST_F(Actions, SecondInsertionBeforeTheFirstRestore_RestoresTheUsersText_AndEachPasteDeliversItsOwn) {
+  launch();
+  user_copies("T");
   // B is requested while A still waits for its sending step: it waits for A's paste.
   app->insert_text("A", target_id());
   app->insert_text("B", target_id());
-  ASSERT_TRUE(wait_for_statuses(1));
-  ASSERT_TRUE(wait_for_statuses(1, 1));
+  ASSERT_TRUE(wait_for_statuses(2));
   EXPECT_EQ(statuses, (std::vector<std::string>{"已输入：A", "已输入：B"}));
   EXPECT_EQ(desk.received_text(target), "AB");
+  // C comes after B's paste, while B's restore waits: it takes over what A saved.
+  ASSERT_TRUE(app->clipboard_restore_job.has_value());
+  app->insert_text("C", target_id());
+  ASSERT_TRUE(wait_for_statuses(1, 2));
+  EXPECT_EQ(desk.received_text(target), "ABC");
   ASSERT_TRUE(wait_for_restore());
-  EXPECT_EQ(tk_clipboard(), "A") << "B saved A's text; T is not restored";
+  EXPECT_EQ(clipboard(), "T") << "the user's text, not an inserted one";
 }
 
-TEST_F(Actions, ClipboardThatCannotBeSet_TypesTheText_AndLeavesAnEarlierRestorePending) {
+TEST_F(Actions, ClipboardThatCannotBeUsed_TypesTheText_AndLeavesAnEarlierRestorePending) {
   launch();
+  user_copies("T");
   app->insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
   ASSERT_TRUE(app->clipboard_restore_job.has_value());
   const tk::Job earlier = *app->clipboard_restore_job;
-  break_clipboard();
+  desk.set_clipboard_busy(true);
   desk.record_calls(true);
   app->insert_text("𝄞中", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 1));
@@ -275,20 +302,53 @@ TEST_F(Actions, ClipboardThatCannotBeSet_TypesTheText_AndLeavesAnEarlierRestoreP
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().size(), 6u) << "three UTF-16 units, each down and up";
   EXPECT_TRUE(earlier.pending());
-  ASSERT_TRUE(app->clipboard_restore_job.has_value());
-  EXPECT_TRUE(app->clipboard_restore_job->pending());
+  desk.set_clipboard_busy(false);
+  ASSERT_TRUE(wait_for_restore());
+  EXPECT_EQ(clipboard(), "T");
 }
 
-TEST_F(Actions, WidgetDestroyedInTheWindow_CancelsThePendingRestore) {
+TEST_F(Actions, WidgetDestroyedInTheWindow_KeepsThePendingRestore) {
   launch();
-  tk::clipboard_set(*app->interp, "T");
+  user_copies("T");
   app->insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
   ASSERT_TRUE(app->clipboard_restore_job.has_value());
   app->interp->call({"frame", ".probe"});
   app->interp->call({"destroy", ".probe"});
-  EXPECT_FALSE(app->clipboard_restore_job.has_value());
-  EXPECT_EQ(tk_clipboard(), "A");
+  EXPECT_TRUE(app->clipboard_restore_job.has_value() && app->clipboard_restore_job->pending());
+  ASSERT_TRUE(wait_for_restore());
+  EXPECT_EQ(clipboard(), "T");
+}
+
+struct ExitRow {
+  const char* name;
+  bool after_paste;
+  std::function<void(sim::Desktop&)> meanwhile;
+  std::string clipboard_after;
+};
+
+TEST_F(Actions, ExitWhileTheClipboardIsBorrowed_PutsTheUsersTextBackAtOnce) {
+  const std::vector<ExitRow> rows = {
+      {"after the paste", true, [](sim::Desktop&) {}, "T"},
+      {"before the paste", false, [](sim::Desktop&) {}, "T"},
+      {"after another application copied", true, [](sim::Desktop& d) { d.set_clipboard_text("新的"); },
+       "新的"},
+  };
+  for (const ExitRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    statuses.clear();
+    launch();
+    user_copies("T");
+    app->insert_text("A", target_id());
+    if (row.after_paste) {
+      ASSERT_TRUE(wait_for_statuses(1));
+    }
+    row.meanwhile(desk);
+    app->exit_app();
+    EXPECT_EQ(clipboard(), row.clipboard_after);
+    EXPECT_FALSE(app->clipboard_restore_job.has_value());
+    app.reset();
+  }
 }
 
 TEST_F(Actions, OverlayThatStaysOpen_TakesTheKeyboardFocusBack_AfterSendingAndAfterOpening) {

@@ -12,7 +12,6 @@
 #include "overlay/geometry.h"
 #include "platform/sim/desktop.h"
 #include "platform/winapi.h"
-#include "tk/clipboard.h"
 
 namespace {
 

@@ -52,7 +52,7 @@ TEST(SimFocus, ForegroundLock_RefusesAnUnattachedThread_UntilItAttaches) {
   EXPECT_EQ(desk.transcript("foreground").size(), 2u);
 }
 
-TEST(SimTyping, TargetReceivesUnicodeInputKeysAndPastesOfTheProgramsClipboard) {
+TEST(SimTyping, TargetReceivesUnicodeInputKeysAndPastesOfTheClipboard) {
   sim::Desktop desk;
   const win::HWND notes = desk.create_window("notes");
   desk.activate(notes);
@@ -63,12 +63,11 @@ TEST(SimTyping, TargetReceivesUnicodeInputKeysAndPastesOfTheProgramsClipboard) {
   }
   ASSERT_EQ(win::SendInput(static_cast<win::UINT>(inputs.size()), inputs.data(), sizeof(win::INPUT)),
             inputs.size());
-  desk.set_clipboard_text("own text");
-  win::set_clipboard_text_source([] { return std::optional<std::string>("程序的文字"); });
+  ASSERT_TRUE(win::set_clipboard_text(nullptr, "程序的文字"));
   desk.press("ctrl+v");
   desk.press("alt+shift+f4");
   ASSERT_TRUE(desk.settle());
-  win::set_clipboard_text_source(nullptr);
+  desk.set_clipboard_text("own text");  // another application's copy
   desk.press("ctrl+v");
   ASSERT_TRUE(desk.settle());
   EXPECT_EQ(desk.received_text(notes), "a\U0001F600\t\n程序的文字own text");

@@ -20,6 +20,6 @@ int main() {
       &win::GetConsoleWindow, &win::GetCurrentThreadId, &win::SetDllDirectoryW, &win::GetModuleFileNameW,
       &win::GetSystemDirectoryW, &win::Shell_NotifyIconW, &win::IsUserAnAdmin, &win::ShellExecuteW,
       &win::SetCurrentProcessExplicitAppUserModelID, &win::library_exports, &win::run_child_process,
-      &win::set_clipboard_text_source);
+      &win::GetClipboardSequenceNumber, &win::read_clipboard, &win::set_clipboard_text);
   return std::get<0>(functions) == nullptr ? 1 : 0;
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/tk_fixture.h"
-#include "tk/clipboard.h"
 #include "tk/fonts.h"
 
 namespace {
@@ -126,11 +125,6 @@ TEST_F(InterpTest, HostileTextsPassThroughWidgetsUnchangedAndRunNothing) {
 
     long long id = interp().call({".c", "create", "text", 10, 10, "-text", row.text}).to_int();
     EXPECT_EQ(interp().call({".c", "itemcget", id, "-text"}).str(), row.text);
-
-    tk::clipboard_set(interp(), row.text);
-    if (row.text.find('\0') == std::string::npos) {
-      EXPECT_EQ(tk::clipboard_get(interp()).value_or("<none>"), row.text);
-    }
   }
   // Still alive: nothing ran "exit".
   EXPECT_TRUE(interp().root_exists());

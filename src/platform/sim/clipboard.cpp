@@ -1,37 +1,56 @@
-// The clipboard as other applications see it: the desktop's own text, or what the program
-// provides (its Tk clipboard) once it has set a source.
+// The clipboard of the desktop, shared by the program and the other applications: every copy
+// replaces the whole content and advances the sequence number, as on Windows.
 #include "platform/sim/core.h"
 
 namespace sim::detail {
 
-std::optional<std::string> Core::read_clipboard(std::unique_lock<std::mutex>& lock) {
-  win::ClipboardTextSource source = clipboard_source;
-  if (!source) return clipboard;
-  lock.unlock();
-  std::optional<std::string> text;
-  try {
-    text = source();
-  } catch (const std::exception& e) {
-    lock.lock();
-    fault(std::string("clipboard source threw: ") + e.what());
-    return std::nullopt;
-  } catch (...) {
-    lock.lock();
-    fault("clipboard source threw");
-    return std::nullopt;
-  }
-  lock.lock();
-  return text;
+void Core::copy_to_clipboard(std::optional<std::string> text, std::vector<std::string> other_formats,
+                             const char* by) {
+  clipboard_text = std::move(text);
+  clipboard_formats = std::move(other_formats);
+  ++clipboard_sequence;
+  Json formats = Json::array();
+  for (const std::string& format : clipboard_formats) formats.push_back(format);
+  note({{"event", "clipboard"},
+        {"text", clipboard_text.value_or("")},
+        {"has_text", clipboard_text.has_value()},
+        {"formats", formats},
+        {"by", by},
+        {"sequence", clipboard_sequence}});
 }
 
 }  // namespace sim::detail
 
 namespace win {
 
-void set_clipboard_text_source(ClipboardTextSource source) {
+DWORD GetClipboardSequenceNumber() {
   auto core = sim::detail::current();
   std::lock_guard lock(core->mutex);
-  core->clipboard_source = std::move(source);
+  return core->clipboard_sequence;
+}
+
+ClipboardReading read_clipboard() {
+  auto core = sim::detail::current();
+  std::lock_guard lock(core->mutex);
+  ClipboardReading reading;
+  if (core->clipboard_busy) return reading;
+  if (!core->clipboard_formats.empty()) {
+    reading.kind = ClipboardKind::other;
+  } else if (core->clipboard_text) {
+    reading.kind = ClipboardKind::text;
+    reading.text = *core->clipboard_text;
+  } else {
+    reading.kind = ClipboardKind::empty;
+  }
+  return reading;
+}
+
+bool set_clipboard_text(HWND, std::string_view text) {
+  auto core = sim::detail::current();
+  std::lock_guard lock(core->mutex);
+  if (core->clipboard_busy) return false;
+  core->copy_to_clipboard(std::string(text), {}, "program");
+  return true;
 }
 
 }  // namespace win
@@ -39,14 +58,27 @@ void set_clipboard_text_source(ClipboardTextSource source) {
 namespace sim {
 
 void Desktop::set_clipboard_text(std::optional<std::string> text) {
+  set_clipboard_content(std::move(text), {});
+}
+
+void Desktop::set_clipboard_content(std::optional<std::string> text, std::vector<std::string> other_formats) {
   std::lock_guard lock(core_->mutex);
-  core_->clipboard = std::move(text);
-  core_->note_clipboard(core_->clipboard);
+  core_->copy_to_clipboard(std::move(text), std::move(other_formats), "other");
 }
 
 std::optional<std::string> Desktop::clipboard_text() const {
-  std::unique_lock lock(core_->mutex);
-  return core_->read_clipboard(lock);
+  std::lock_guard lock(core_->mutex);
+  return core_->clipboard_text;
+}
+
+std::vector<std::string> Desktop::clipboard_formats() const {
+  std::lock_guard lock(core_->mutex);
+  return core_->clipboard_formats;
+}
+
+void Desktop::set_clipboard_busy(bool busy) {
+  std::lock_guard lock(core_->mutex);
+  core_->clipboard_busy = busy;
 }
 
 }  // namespace sim

@@ -158,12 +158,12 @@ struct Core : std::enable_shared_from_this<Core> {
   // Input road (hooks.cpp, input.cpp).
   void enqueue_input(InputEvent event);
   void input_loop();
-  // To the foreground window's focused control; the lock is released while a paste reads the
-  // program's clipboard.
+  // To the foreground window's focused control; a paste reads the clipboard under the lock.
   void deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& lock);
   void apply_key_state(const InputEvent& event);
-  std::optional<std::string> read_clipboard(std::unique_lock<std::mutex>& lock);
-  void note_clipboard(const std::optional<std::string>& text);
+  // Clipboard (clipboard.cpp): every copy replaces the whole content and advances the sequence.
+  void copy_to_clipboard(std::optional<std::string> text, std::vector<std::string> other_formats,
+                         const char* by);
   // Physical events (keys.cpp knows the scan codes).
   InputEvent physical_key(int vk, bool down);
   InputEvent mouse_event(win::UINT message, const std::string& button, win::DWORD data, bool injected,
@@ -208,10 +208,11 @@ struct Core : std::enable_shared_from_this<Core> {
   std::vector<std::vector<win::INPUT>> send_input_calls;
   std::thread input_thread;
 
-  // Clipboard.
-  win::ClipboardTextSource clipboard_source;
-  std::optional<std::string> clipboard;
-  std::optional<std::string> last_clipboard_seen;
+  // Clipboard: plain text and the names of other formats (an image, files, rich text).
+  std::optional<std::string> clipboard_text;
+  std::vector<std::string> clipboard_formats;
+  win::DWORD clipboard_sequence = 1;
+  bool clipboard_busy = false;  // another application holds it open
 
   // Shell and process.
   std::int64_t shell_result = 42;

@@ -171,9 +171,16 @@ class Desktop {
   void fail_next_get_message(win::DWORD thread);
   std::size_t hook_count(int kind) const;
 
-  // --- clipboard (what a paste delivers when the program provides no source) ---
+  // --- clipboard, shared with the program; Ctrl+V in a target window pastes its text ---
+  // Another application copies: the text alone (none: it empties the clipboard), or content
+  // with formats other than plain text ("image", "files", "rich text"), with or without text.
+  // Either replaces the whole content and advances win::GetClipboardSequenceNumber.
   void set_clipboard_text(std::optional<std::string> text);
+  void set_clipboard_content(std::optional<std::string> text, std::vector<std::string> other_formats);
   std::optional<std::string> clipboard_text() const;
+  std::vector<std::string> clipboard_formats() const;
+  // Another application holds the clipboard open: the program can neither read nor set it.
+  void set_clipboard_busy(bool busy);
 
   // --- shell, elevation, process ---
   void set_shell_result(std::int64_t result);

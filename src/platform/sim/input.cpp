@@ -98,13 +98,7 @@ void Core::apply_key_state(const InputEvent& event) {
   if (it != button_keys.end() && event.mouse_message != win::WM_MOUSEWHEEL) keys[it->second] = event.down;
 }
 
-void Core::note_clipboard(const std::optional<std::string>& text) {
-  if (text == last_clipboard_seen) return;
-  last_clipboard_seen = text;
-  note({{"event", "clipboard"}, {"text", text.value_or("")}});
-}
-
-void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& lock) {
+void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& /*lock*/) {
   if (!event.down) return;
   Window* front = find_window(foreground, false);
   if (front == nullptr || front->program) return;  // the program's own windows get keys from Tk
@@ -143,11 +137,7 @@ void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& lo
   front->combos.push_back(combo);
   note({{"event", "keys"}, {"window", front->name}, {"combo", combo}});
   if (combo != "ctrl+v") return;
-  const win::HWND target = front->hwnd;
-  const std::optional<std::string> pasted = read_clipboard(lock);
-  note_clipboard(pasted);
-  if (Window* still = find_window(target, false); still != nullptr && pasted)
-    append_text(*this, *still, *pasted);
+  if (clipboard_text) append_text(*this, *front, *clipboard_text);
 }
 
 }  // namespace sim::detail

@@ -1,8 +1,114 @@
-// Windows applications read the real clipboard themselves, which Tk fills; nothing to relay.
+// The clipboard: opened, used and closed again within each call, as Windows asks.
+#include <cstring>
+#include <string>
+
 #include "platform/win32/native.h"
+
+namespace {
+
+bool is_plain_text_format(::UINT format) {
+  // What a copy of plain text leaves: the text and the forms Windows makes of it.
+  return format == CF_UNICODETEXT || format == CF_TEXT || format == CF_OEMTEXT || format == CF_LOCALE;
+}
+
+// Windows text keeps CR LF between lines: a lone LF becomes CR LF, nothing else changes, so a
+// text read from the clipboard goes back unchanged.
+std::wstring windows_lines(std::string_view utf8) {
+  std::wstring wide;
+  if (!utf8.empty()) {
+    const int size =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    wide.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+    if (size > 0)
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  }
+  std::wstring out;
+  out.reserve(wide.size());
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    if (wide[i] == L'\n' && (i == 0 || wide[i - 1] != L'\r')) out.push_back(L'\r');
+    out.push_back(wide[i]);
+  }
+  return out;
+}
+
+std::string utf8_of(const wchar_t* wide, std::size_t length) {
+  if (length == 0) return {};
+  const int size =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+// The clipboard's Unicode text, up to its terminating zero; false when it cannot be read.
+bool read_unicode_text(std::string& text) {
+  ::HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+  if (data == nullptr) return false;
+  const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data));
+  if (wide == nullptr) return false;
+  const std::size_t capacity = ::GlobalSize(data) / sizeof(wchar_t);
+  std::size_t length = 0;
+  while (length < capacity && wide[length] != L'\0') ++length;
+  text = utf8_of(wide, length);
+  ::GlobalUnlock(data);
+  return true;
+}
+
+}  // namespace
 
 namespace win {
 
-void set_clipboard_text_source(ClipboardTextSource) {}
+DWORD GetClipboardSequenceNumber() {
+  return ::GetClipboardSequenceNumber();
+}
+
+ClipboardReading read_clipboard() {
+  ClipboardReading reading;
+  if (!::OpenClipboard(nullptr)) return reading;
+  bool any = false;
+  bool only_text = true;
+  ::SetLastError(ERROR_SUCCESS);
+  for (::UINT format = ::EnumClipboardFormats(0); format != 0; format = ::EnumClipboardFormats(format)) {
+    any = true;
+    if (!is_plain_text_format(format)) only_text = false;
+  }
+  // Zero ends the enumeration; with an error code it stopped early and the content is unknown.
+  if (::GetLastError() == ERROR_SUCCESS) {
+    if (!any) {
+      reading.kind = ClipboardKind::empty;
+    } else if (!only_text) {
+      reading.kind = ClipboardKind::other;
+    } else if (read_unicode_text(reading.text)) {
+      reading.kind = ClipboardKind::text;
+    }
+  }
+  ::CloseClipboard();
+  return reading;
+}
+
+bool set_clipboard_text(HWND owner, std::string_view text) {
+  const std::wstring wide = windows_lines(text);
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  // Made before the clipboard is opened, so that a failure here leaves the clipboard as it was.
+  ::HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return false;
+  void* target = ::GlobalLock(memory);
+  if (target == nullptr) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  std::memcpy(target, wide.c_str(), bytes);
+  ::GlobalUnlock(memory);
+  if (!::OpenClipboard(native::hwnd(owner))) {
+    ::GlobalFree(memory);
+    return false;
+  }
+  bool ok = ::EmptyClipboard() != 0 && ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  // Once set, the memory belongs to the clipboard.
+  if (!ok) ::GlobalFree(memory);
+  ::CloseClipboard();
+  return ok;
+}
 
 }  // namespace win
