@@ -72,12 +72,14 @@ bool save_user_clipboard(ClipboardInsertion& insertion) {
   return false;
 }
 
-// Puts the saved text back, only while the clipboard still holds the inserted text.
+// Puts the saved text back, only while the clipboard still holds the inserted text. When that
+// fails the text stays ours, and a later insertion takes over what this one saved.
 void put_back_user_clipboard(RadialInputApp& app, const std::shared_ptr<ClipboardInsertion>& insertion) {
+  const bool still_ours = win::GetClipboardSequenceNumber() == insertion->sequence;
+  if (still_ours && insertion->had_text_clipboard &&
+      !win::set_clipboard_text(clipboard_owner(app), insertion->old_clipboard))
+    return;
   if (app.clipboard_insertion == insertion) app.clipboard_insertion.reset();
-  if (!insertion->had_text_clipboard) return;
-  if (win::GetClipboardSequenceNumber() != insertion->sequence) return;  // copied meanwhile: keep that
-  win::set_clipboard_text(clipboard_owner(app), insertion->old_clipboard);
 }
 
 // Once per application: the root's "<Destroy>" puts the user's clipboard back. Tk delivers it for

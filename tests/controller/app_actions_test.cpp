@@ -307,6 +307,21 @@ TEST_F(Actions, ClipboardThatCannotBeUsed_TypesTheText_AndLeavesAnEarlierRestore
   EXPECT_EQ(clipboard(), "T");
 }
 
+TEST_F(Actions, RestoreThatFindsTheClipboardBusy_LeavesItToTheNextInsertion) {
+  launch();
+  user_copies("T");
+  app->insert_text("A", target_id());
+  ASSERT_TRUE(wait_for_statuses(1));
+  desk.set_clipboard_busy(true);
+  ASSERT_TRUE(wait_for_restore());
+  desk.set_clipboard_busy(false);
+  ASSERT_EQ(clipboard(), "A");
+  app->insert_text("B", target_id());
+  ASSERT_TRUE(wait_for_statuses(1, 1));
+  ASSERT_TRUE(wait_for_restore());
+  EXPECT_EQ(clipboard(), "T") << "B took over the text A could not put back";
+}
+
 TEST_F(Actions, WidgetDestroyedInTheWindow_KeepsThePendingRestore) {
   launch();
   user_copies("T");
