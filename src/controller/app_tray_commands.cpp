@@ -51,6 +51,17 @@ void RadialInputApp::hide_to_tray() {
   set_status("已在后台运行");
 }
 
+void RadialInputApp::test_overlay() {
+  try {
+    config = collect_ui_config();
+  } catch (const std::exception& error) {
+    dialogs->message("设置有误", error.what(), "error", root);
+    return;
+  }
+  publish_hook_state();
+  overlay->show();
+}
+
 void RadialInputApp::open_readme() {
   try {
     std::error_code missing;

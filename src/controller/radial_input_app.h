@@ -208,7 +208,6 @@ class RadialInputApp {
   void show_about();
   void exit_app();
   void close();
-  // test_overlay: added with the settings binding (it collects the form first).
 
   // --- Settings window shell (UI) ---
   void build_ui();
@@ -302,6 +301,33 @@ class RadialInputApp {
   std::string build_appearance_tab(const std::string& parent);
   // Opens the colour chooser for an appearance colour key and writes the chosen colour.
   void pick_color(const std::string& key);
+
+  // --- Configuration binding, test command and action-collections page (UI) ---
+  // The form read, converted and checked into a new document; the running configuration is left
+  // as it was, also when a check refuses (ValidationError) or a field cannot be read.
+  Json collect_ui_config();
+  // "保存设置": collect, write config.json, then make the document the configuration.
+  void save_from_ui();
+  // "测试圆环": collect, make the document the configuration unsaved, show the overlay.
+  void test_overlay();
+  // Makes `document` the configuration and fills the whole form from it.
+  void apply_config_to_ui(Json document);
+  // "恢复安装默认设置": after a yes, saves the installation's defaults and applies them.
+  void restore_install_defaults();
+  std::string build_action_collections_tab(const std::string& parent);
+  void refresh_action_collection_list();
+  void show_action_collection_placeholder(const std::string& operation);
+
+  // --- Ring editor, recorder and placement operations the binding calls (UI) ---
+  void save_ring_editor();
+  void load_ring_editor(int index);
+  void refresh_ring_list();
+  void cancel_shortcut_recording();
+  void update_center_square_shortcut_controls();
+  std::string selected_presentation_mode() const;
+  void update_center_action_record_button();
+  void update_placement_controls();
+  void update_placement_editor_button();
 
  private:
   void seed_settings_variables();

@@ -167,7 +167,7 @@ void TrayIcon::show_menu() {
       app.show_settings();
       break;
     case platform::MENU_TEST_OVERLAY:
-      // app.test_overlay() goes here (with the settings binding).
+      app.test_overlay();
       break;
     case platform::MENU_HIDE_OVERLAY:
       app.overlay->hide();

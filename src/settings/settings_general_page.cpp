@@ -50,8 +50,7 @@ std::string RadialInputApp::build_settings_tab(const std::string& parent) {
       {"readme", "使用说明", [this] { open_readme(); }},
       {"hide", "后台隐藏", [this] { hide_to_tray(); }},
       {"about", "关于", [this] { show_about(); }},
-      {"restore", "恢复安装默认设置",
-       [] { /* restore_install_defaults() goes here (with the configuration binding) */ }},
+      {"restore", "恢复安装默认设置", [this] { restore_install_defaults(); }},
   };
   for (const Action& action : actions) {
     const std::string button = actions_body + "." + action.name;

@@ -168,13 +168,15 @@ void RadialInputApp::build_body() {
             "+if {[" + tk::Interp::bind_script(wheel, {"%W", "%D"}) + "] eq \"break\"} break"});
 
   std::map<std::string, std::string> built;
-  // build_words_tab and build_action_collections_tab replace these stand-ins (with the settings pages).
+  // build_words_tab replaces the words page's stand-in (with the ring editor).
   for (const PageRow& row : kPageRows) {
     const std::string key = row.key;
     if (key == "launch")
       built[key] = build_launch_tab(content);
     else if (key == "appearance")
       built[key] = build_appearance_tab(content);
+    else if (key == "actions")
+      built[key] = build_action_collections_tab(content);
     else
       built[key] = key == "settings" ? build_settings_tab(content) : build_stand_in_page(content, key);
   }
@@ -193,9 +195,9 @@ void RadialInputApp::build_body() {
     std::function<void()> command;
   };
   const std::vector<FooterButton> footer{
-      {"save", "保存设置", [] { /* save_from_ui() goes here (with the configuration binding) */ }},
-      {"test", "测试圆环", [] { /* test_overlay() goes here (with the configuration binding) */ }},
-      {"hide_overlay", "隐藏圆环", [] { /* overlay->hide() goes here (with the overlay's interaction) */ }},
+      {"save", "保存设置", [this] { save_from_ui(); }},
+      {"test", "测试圆环", [this] { test_overlay(); }},
+      {"hide_overlay", "隐藏圆环", [this] { overlay->hide(); }},
       {"readme", "使用说明", [this] { open_readme(); }},
       {"about", "关于", [this] { show_about(); }},
   };
