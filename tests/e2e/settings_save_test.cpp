@@ -1,0 +1,97 @@
+// The settings window's own road: the user types into the form and presses "保存设置" or
+// "测试圆环", then works in another application with physical keys on the simulated desktop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/sim/desktop.h"
+#include "settings/form_hand.h"
+
+namespace {
+
+class SettingsRoad : public settingstest::FormHand {
+ protected:
+  void SetUp() override {
+    FormHand::SetUp();
+    start();
+    target = desk.create_window("editor", "笔记");
+    desk.activate(target);
+  }
+  void TearDown() override {
+    if (app) {
+      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
+    }
+    FormHand::TearDown();
+  }
+
+  // The combination travels the hooks; true when the overlay opened for it.
+  bool press_opens_overlay(const std::string& combo) {
+    const size_t received = desk.received_combos(target).size();
+    desk.press(combo);
+    if (!desk.settle()) ADD_FAILURE() << "the hooks did not settle";
+    // Either the hook took the press (and the pump opens the overlay) or the window got it.
+    pump_until([&] { return app->overlay->visible || desk.received_combos(target).size() > received; });
+    drain_window_messages();
+    app->process_app_events();
+    return app->overlay->visible;
+  }
+  bool window_received(const std::string& combo) {
+    const std::vector<std::string> combos = desk.received_combos(target);
+    return std::find(combos.begin(), combos.end(), combo) != combos.end();
+  }
+
+  win::HWND target = nullptr;
+};
+
+TEST_F(SettingsRoad, ATypedHotkeySaved_IsInTheFile_AndOnlyTheNewCombinationOpensTheOverlay) {
+  type_into("launch", *app->hotkey_var, "ctrl+shift+k");
+  click(button("保存设置"));
+  EXPECT_EQ(status(), "设置已保存");
+  EXPECT_EQ(saved()["hotkey"], "ctrl+shift+k");
+  EXPECT_EQ(config_bytes(), backup_bytes());
+  ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+shift+k"; }));
+
+  EXPECT_FALSE(press_opens_overlay("ctrl+alt+space"));
+  EXPECT_TRUE(window_received("ctrl+alt+space")) << "the old combination is the window's again";
+
+  EXPECT_TRUE(press_opens_overlay("ctrl+shift+k"));
+  EXPECT_FALSE(window_received("ctrl+shift+k")) << "the new combination is swallowed";
+}
+
+TEST_F(SettingsRoad, TestOverlay_ShowsTheUnsavedForm_WithoutSavingOrReArmingTheHotkey) {
+  const std::string file = config_bytes();
+  type_into("appearance", *app->appearance_vars.at("hover_fill"), "#123456");
+  type_into("launch", *app->hotkey_var, "ctrl+shift+k");
+  click(button("测试圆环"));
+  EXPECT_TRUE(app->overlay->visible);
+  EXPECT_EQ(app->config["appearance"]["hover_fill"], "#123456");
+  EXPECT_EQ(app->config["hotkey"], "ctrl+shift+k");
+  EXPECT_EQ(config_bytes(), file);
+
+  app->overlay->hide();
+  EXPECT_TRUE(press_opens_overlay("ctrl+alt+space")) << "the listener keeps the saved combination";
+}
+
+TEST_F(SettingsRoad, TestOverlay_WithAFieldThatIsRefused_ShowsTheBoxAndNoOverlay) {
+  const Json running = app->config;
+  type_into("launch", *app->hover_delay_var, "abc");
+  app->dialogs->script({"ok"});
+  click(button("测试圆环"));
+  ASSERT_FALSE(app->dialogs->record().empty());
+  EXPECT_EQ(app->dialogs->record().back().title, "设置有误");
+  EXPECT_EQ(app->dialogs->record().back().text, "悬停延迟 ms 需要填写数字，当前内容：“abc”");
+  EXPECT_FALSE(app->overlay->visible);
+  EXPECT_EQ(app->config, running);
+}
+
+TEST_F(SettingsRoad, TheTrayMenusTestEntry_ShowsTheOverlayWithTheForm) {
+  type_into("launch", *app->insert_suffix_var, "z");
+  desk.choose_menu_entry("测试圆环");
+  desk.tray_click(sim::TrayClick::right);
+  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
+  EXPECT_EQ(app->config["insert_suffix"], "z");
+}
+
+}  // namespace
