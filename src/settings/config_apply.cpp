@@ -7,6 +7,7 @@
 #include "config/config_store.h"
 #include "config/constants.h"
 #include "config/defaults.h"
+#include "config/errors.h"
 #include "config/items.h"
 #include "config/text.h"
 #include "config/value.h"
@@ -130,6 +131,13 @@ void RadialInputApp::restore_install_defaults() {
   Json defaults;
   try {
     defaults = raw_defaults ? config::prepare_loaded_config(*raw_defaults).config : config::DEFAULT_CONFIG();
+    // Saved as it is, such a document would stop the next start; refuse it before writing.
+    for (const char* key : {"placement", "center_action"}) {
+      const Json* value = config::find_member(defaults, key);
+      if (value != nullptr && !value->is_object())
+        throw ValidationError("默认配置中的 " + std::string(key) + " 必须是对象，现在是：" +
+                              config::text_form(*value));
+    }
   } catch (const std::exception& error) {
     dialogs->message("恢复失败", std::string("安装默认设置无法读取：") + error.what(), "error", root);
     return;

@@ -60,6 +60,25 @@ void check_rings(const Json& rings) {
   }
 }
 
+// The checks after every field was read, in their order; a web address of the centre action is
+// stored in its normalised form.
+void check_collected(Json& doc, bool automatic_center_key) {
+  check_rings(config::member(doc, "rings"));
+  const Json& segments = doc["center_segments"];
+  for (const Json& segment : segments) check_item(segment, "中心分区打开动作需要填写路径");
+  if (!segments.empty() && !automatic_center_key)
+    triggers::validate_trigger(config::text_form(doc["center_square_shortcut"]));
+  triggers::validate_trigger(doc["hotkey"].get<std::string>());
+  Json& center = doc["center_action"];
+  const std::string type = center["type"].get<std::string>();
+  if (type == "none") return;
+  triggers::validate_trigger(center["trigger"].get<std::string>());
+  const std::string value = center["value"].get<std::string>();
+  if (value.empty()) throw ValidationError("中心区动作需要填写内容");
+  if (type == "hotkey") triggers::parse_hotkey(value);
+  if (type == "url") center["value"] = config::normalize_url_value(value);
+}
+
 // Puts the running document back when collection ends without an accepted result.
 class RunningConfigRestore {
  public:
@@ -154,20 +173,7 @@ Json RadialInputApp::collect_ui_config() {
     }
     doc["appearance"] = overlay::normalize_appearance(appearance);
 
-    check_rings(config::member(doc, "rings"));
-    const Json& segments = doc["center_segments"];
-    for (const Json& segment : segments) check_item(segment, "中心分区打开动作需要填写路径");
-    if (!segments.empty() && !automatic)
-      triggers::validate_trigger(config::text_form(doc["center_square_shortcut"]));
-    triggers::validate_trigger(doc["hotkey"].get<std::string>());
-    if (center_type != "none") {
-      Json& center = doc["center_action"];
-      triggers::validate_trigger(center["trigger"].get<std::string>());
-      const std::string value = center["value"].get<std::string>();
-      if (value.empty()) throw ValidationError("中心区动作需要填写内容");
-      if (center_type == "hotkey") triggers::parse_hotkey(value);
-      if (center_type == "url") center["value"] = config::normalize_url_value(value);
-    }
+    check_collected(doc, automatic);
     collected = std::move(doc);
   }
   return collected;

@@ -240,18 +240,37 @@ TEST_F(ApplyConfig, Restore_WithoutAUsableDefaultsFile_SavesTheBuiltInDefaultsWi
 }
 
 TEST_F(ApplyConfig, Restore_WhenTheDefaultsCannotBePrepared_ReportsItAndWritesNothing) {
-  write_install_defaults(R"({"rings": 5})");
+  struct Row {
+    const char* name;
+    const char* bytes;
+    const char* message;  // empty: the preparation's own message
+  };
+  const std::vector<Row> rows = {
+      {"rings that are a number", R"({"rings": 5})", ""},
+      // Saved, it would stop the next start, which needs an object there.
+      {"a placement that is no object", R"({"placement": 5})",
+       "安装默认设置无法读取：默认配置中的 placement 必须是对象，现在是：5"},
+      {"a centre action that is no object", R"({"center_action": "open"})",
+       "安装默认设置无法读取：默认配置中的 center_action 必须是对象，现在是：open"},
+  };
   const std::string file = config_bytes();
   const Json running = app->config;
-  press_restore(true, true);
-  const tk::DialogRequest& failure = box();
-  EXPECT_EQ(failure.kind, tk::DialogKind::Message);
-  EXPECT_EQ(failure.title, "恢复失败");
-  EXPECT_EQ(failure.options.at("icon"), "error");
-  EXPECT_TRUE(failure.text.starts_with("安装默认设置无法读取：")) << failure.text;
-  EXPECT_GT(failure.text.size(), std::string("安装默认设置无法读取：").size());
-  EXPECT_EQ(config_bytes(), file);
-  EXPECT_EQ(app->config, running);
+  for (const Row& row : rows) {
+    write_install_defaults(row.bytes);
+    press_restore(true, true);
+    const tk::DialogRequest& failure = box();
+    EXPECT_EQ(failure.kind, tk::DialogKind::Message) << row.name;
+    EXPECT_EQ(failure.title, "恢复失败") << row.name;
+    EXPECT_EQ(failure.options.at("icon"), "error") << row.name;
+    if (*row.message != '\0') {
+      EXPECT_EQ(failure.text, row.message) << row.name;
+    } else {
+      EXPECT_TRUE(failure.text.starts_with("安装默认设置无法读取：")) << failure.text;
+      EXPECT_GT(failure.text.size(), std::string("安装默认设置无法读取：").size()) << row.name;
+    }
+    EXPECT_EQ(config_bytes(), file) << row.name;
+    EXPECT_EQ(app->config, running) << row.name;
+  }
 }
 
 TEST_F(ApplyConfig, Restore_WhenConfigJsonCannotBeWritten_ReportsItAndLeavesTheFormAsItWas) {

@@ -403,6 +403,16 @@ TEST_F(SaveSettings, TheStatusLineAsksForElevationOnlyWhenTheProgramIsNotElevate
   EXPECT_EQ(status(), "设置已保存");
 }
 
+TEST_F(SaveSettings, SavingWithoutAChange_RewritesBothFilesAndReArmsTheListener) {
+  fs::remove(config::CONFIG_FILE());
+  fs::remove(config::config_backup_path());
+  press_save();
+  EXPECT_EQ(status(), "设置已保存");
+  EXPECT_EQ(saved(), app->config);
+  EXPECT_EQ(config_bytes(), backup_bytes());
+  ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+alt+space"; }));
+}
+
 TEST_F(SaveSettings, ASavedHotkey_ReArmsTheListener_WhichReportsItThroughTheQueue) {
   app->hotkey_var->set("ctrl+shift+k");
   press_save();
