@@ -50,7 +50,7 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
     set_status(text_argument(event));
   } else if (kind == "hotkey") {
     if (shortcut_recorder_callback) {
-      // complete_shortcut_recording(hotkey_var->get()) goes here (with shortcut recording).
+      complete_shortcut_recording(hotkey_var->get());
     } else {
       handle_hotkey_trigger();
     }

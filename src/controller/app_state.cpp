@@ -120,7 +120,8 @@ void RadialInputApp::start_services() {
   make_hook_listeners();
   tray = std::make_unique<TrayIcon>(*this);
   build_ui();
-  // load_ring_editor(0) and refresh_ring_list() go here (with the ring editor).
+  load_ring_editor(0);
+  refresh_ring_list();
   tray->install();
   if (single_instance) single_instance->start_listener([this] { post_app_event("tray_show_settings"); });
   start_hook_listeners();

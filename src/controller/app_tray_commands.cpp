@@ -97,7 +97,7 @@ void RadialInputApp::exit_app() {
 }
 
 void RadialInputApp::close() {
-  // cancel_shortcut_recording() goes here (with shortcut recording).
+  cancel_shortcut_recording();
   cancel_job(right_hold_job);  // cancel_right_hold_job() takes this over with trigger handling
   right_hold_pending = false;
   right_hold_active = false;

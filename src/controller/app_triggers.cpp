@@ -57,7 +57,7 @@ void RadialInputApp::handle_hotkey_trigger() {
 
 void RadialInputApp::handle_mouse_trigger(const std::string& trigger) {
   if (overlay->placement_editor_active) return;
-  // handle_shortcut_recording_mouse(trigger) goes first here (with shortcut recording).
+  if (handle_shortcut_recording_mouse(trigger)) return;
   const std::string normal = triggers::normalize_trigger(trigger);
   // In right-hold mode the right press travels as a button state; its double form goes on.
   if (right_hold_selection_enabled() && normal == "mouse_right") return;

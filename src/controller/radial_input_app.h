@@ -51,6 +51,22 @@ inline constexpr int CLIPBOARD_RESTORE_DELAY_MS = 5000;  // from the paste to th
 // One text insertion's state (defined with the text insertion).
 struct ClipboardInsertion;
 
+// Item-table row limits and one row's widgets (the row's frame holds them all).
+inline constexpr int ITEM_TABLE_MIN_WIDTH = 1500;       // least width of the rows' content, px
+inline constexpr int ITEM_TABLE_VIEWPORT_HEIGHT = 300;  // visible height of the item table, px
+struct ItemRow {
+  std::string frame;
+  std::string index_label;
+  std::unique_ptr<tk::Var> title_var;
+  std::unique_ptr<tk::Var> type_var;  // holds a label of ACTION_LABELS
+  std::string subtext;                // the value box, a Tk text widget
+  std::string path_buttons;
+  std::string record_button;
+  std::string file_button;
+  std::string folder_button;
+  int serial = 0;  // names the row's widgets; the shared row handlers find the row by it
+};
+
 class RadialInputApp {
  public:
   // single_instance: the guard main acquired, or none (then no single-instance listener runs).
@@ -138,7 +154,9 @@ class RadialInputApp {
   std::optional<std::string> item_table_xscrollbar;
   std::optional<std::string> item_table_window;
   std::optional<std::string> item_rows_frame;
-  // item_rows (one record per item-table row) and ring_list: added with the words page.
+  std::optional<std::string> ring_list;
+  std::optional<std::string> ring_shortcut_entry;
+  std::vector<std::unique_ptr<ItemRow>> item_rows;
   std::map<std::string, std::unique_ptr<tk::Var>> appearance_vars;
   std::map<std::string, std::unique_ptr<tk::Var>> appearance_scale_vars;
   std::optional<std::string> action_collection_tree;
@@ -228,9 +246,6 @@ class RadialInputApp {
   // A command that the window keeps for its lifetime; returns its name.
   std::string ui_command(std::function<void()> fn);
 
-  // --- Stand-ins until the settings pages and binding exist (UI) ---
-  std::string build_stand_in_page(const std::string& parent, const std::string& key);
-
   // --- Settings preview (UI) ---
   // Repaints preview_canvas from config, the form's unsaved texts and the selected ring.
   void draw_preview();
@@ -298,6 +313,7 @@ class RadialInputApp {
   // --- Settings pages, preview, binding, ring editor: added with the settings window ---
   // --- Settings pages (UI): builders return their page frame unplaced ---
   std::string build_launch_tab(const std::string& parent);
+  std::string build_words_tab(const std::string& parent);
   std::string build_appearance_tab(const std::string& parent);
   // Opens the colour chooser for an appearance colour key and writes the chosen colour.
   void pick_color(const std::string& key);
@@ -328,6 +344,61 @@ class RadialInputApp {
   void update_center_action_record_button();
   void update_placement_controls();
   void update_placement_editor_button();
+
+  // --- Shortcut recorder (UI) ---
+  // Opens the modal recorder over parent (the root when none); the setter gets the trigger.
+  void record_shortcut(std::function<void(const std::string&)> setter, bool allow_mouse = false,
+                       const std::optional<std::string>& parent = std::nullopt);
+  // args: the key binding's "%K" "%A" "%s" "%k"; always "break".
+  std::string handle_shortcut_recording_key(const std::vector<std::string>& args);
+  // True when the recording took the trigger.
+  bool handle_shortcut_recording_mouse(const std::string& trigger);
+  void complete_shortcut_recording(const std::string& shortcut);
+  std::vector<tk::Command> shortcut_recorder_commands;  // the open dialog's handlers
+
+  // --- Item table (UI) ---
+  // action_type: none reads label and subtext as an editor line pair.
+  void add_item_editor_row(const std::string& label = "", const std::string& subtext = "",
+                           const std::optional<std::string>& action_type = std::nullopt);
+  void delete_item_editor_row(const ItemRow* row);
+  void delete_empty_item_rows();
+  void clear_item_editor_rows();
+  void set_item_editor_rows(const Json& items);
+  Json get_item_editor_items() const;
+  void renumber_item_rows();
+  void sync_item_rows_scrollregion();
+  void resize_item_table_canvas();
+  void update_item_row_controls(const ItemRow& row);
+  std::string item_row_type(const ItemRow& row) const;
+  std::string item_row_value(const ItemRow& row) const;
+  void set_item_row_value(const ItemRow& row, const std::string& value);
+  ItemRow* find_item_row(int serial);
+  int item_row_serial = 0;         // names the rows' widgets and variables
+  int item_row_grid_line = 0;      // each new row goes on a grid line below every other
+  bool item_rows_filling = false;  // set_item_editor_rows measures once, at the end
+  // Made once and shared by every row (a row's serial is their argument): a command that
+  // deletes its own row would otherwise free itself while it runs.
+  std::vector<tk::Command> item_row_commands;
+
+  // --- Ring list and ring editor (UI) ---
+  void set_ring_list_selection(int index);
+  void select_ring_editor(int index);
+  // y: the press's %y; always "break".
+  std::string on_ring_pointer_select(const std::string& y);
+  // movement: a whole number, "home" or "end"; always "break".
+  std::string on_ring_key_select(const std::string& movement);
+  void add_ring();
+  void delete_ring();
+  void move_ring(int direction);
+
+  // --- Centre square shortcut (UI) ---
+  void refresh_center_square_shortcut();
+  void on_center_square_shortcut_value_changed();
+
+  // --- Template and file import (UI) ---
+  void import_files_as_rings();
+  void import_library_appearance_template();
+  void export_library_appearance_template();
 
  private:
   void seed_settings_variables();

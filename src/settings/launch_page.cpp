@@ -51,9 +51,10 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   entry(hotkey_entry, *hotkey_var, 24, 0, "ew", 6);
   bind_tab_as_key(hotkey_entry, *hotkey_var);
   hotkey_record_button = behaviour + ".hotkey_record";
-  tcl.call({"ttk::button", *hotkey_record_button, "-text", "录制", "-width", 5, "-command", ui_command([] {
-              // record_shortcut(setter of hotkey_var, allow_mouse = true) goes here (with the ring editor).
-            })});
+  tcl.call(
+      {"ttk::button", *hotkey_record_button, "-text", "录制", "-width", 5, "-command", ui_command([this] {
+         record_shortcut([this](const std::string& value) { hotkey_var->set(value); }, true);
+       })});
   tcl.call({"grid", *hotkey_record_button, "-row", 0, "-column", 2, "-sticky", "w", "-padx", pad(8, 0),
             "-pady", 6});
   check(behaviour + ".hide_after_select", "选择后自动隐藏圆环", *hide_after_select_var, 1, pad(8, 0));
@@ -172,22 +173,19 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   tcl.call({"pack", *center_square_shortcut_entry, "-side", "left", "-padx", pad(10, 12)});
   bind_tab_as_key(*center_square_shortcut_entry, *center_square_shortcut_var);
   center_square_record_button = center_square_controls + ".record";
-  tcl.call(
-      {"ttk::button", *center_square_record_button, "-text", "录制", "-width", 5, "-command", ui_command([] {
-         // record_shortcut(setter of center_square_shortcut_var, allow_mouse = true) goes here (with the ring
-         // editor).
-       })});
+  tcl.call({"ttk::button", *center_square_record_button, "-text", "录制", "-width", 5, "-command",
+            ui_command([this] {
+              record_shortcut([this](const std::string& value) { center_square_shortcut_var->set(value); },
+                              true);
+            })});
   tcl.call({"pack", *center_square_record_button, "-side", "left", "-padx", pad(0, 12)});
   const std::string square_auto = center_square_controls + ".auto";
   tcl.call({"ttk::checkbutton", square_auto, "-text", "自动使用 N+1", "-variable",
-            center_square_shortcut_auto_var->name(), "-command", ui_command([] {
-              // update_center_square_shortcut_controls() goes here (with the ring editor).
-            })});
+            center_square_shortcut_auto_var->name(), "-command",
+            ui_command([this] { update_center_square_shortcut_controls(); })});
   tcl.call({"pack", square_auto, "-side", "left"});
-  center_square_shortcut_var->on_write([] {
-    // on_center_square_shortcut_value_changed() goes here (with the ring editor).
-  });
-  // update_center_square_shortcut_controls() goes here (with the ring editor).
+  center_square_shortcut_var->on_write([this] { on_center_square_shortcut_value_changed(); });
+  update_center_square_shortcut_controls();
 
   center_segments_text = segments + ".text";
   tcl.call({"text",
@@ -242,11 +240,10 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   tcl.call({"pack", center_trigger_entry, "-side", "left"});
   bind_tab_as_key(center_trigger_entry, *center_trigger_var);
   center_trigger_record_button = center_trigger_editor + ".record";
-  tcl.call(
-      {"ttk::button", *center_trigger_record_button, "-text", "录制", "-width", 5, "-command", ui_command([] {
-         // record_shortcut(setter of center_trigger_var, allow_mouse = true) goes here (with the ring
-         // editor).
-       })});
+  tcl.call({"ttk::button", *center_trigger_record_button, "-text", "录制", "-width", 5, "-command",
+            ui_command([this] {
+              record_shortcut([this](const std::string& value) { center_trigger_var->set(value); }, true);
+            })});
   tcl.call({"pack", *center_trigger_record_button, "-side", "left", "-padx", pad(8, 0)});
   const std::string action_label = fallback + ".action_label";
   tcl.call({"ttk::label", action_label, "-text", "动作"});
@@ -266,11 +263,11 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   tcl.call({"grid", value_entry, "-row", 1, "-column", 1, "-columnspan", 3, "-sticky", "ew", "-padx",
             pad(10, 8), "-pady", 5});
   center_action_record_button = fallback + ".value_record";
-  tcl.call(
-      {"ttk::button", *center_action_record_button, "-text", "录制", "-width", 5, "-command", ui_command([] {
-         // record_shortcut(setter of center_action_value_var, allow_mouse = false) goes here (with the ring
-         // editor).
-       })});
+  tcl.call({"ttk::button", *center_action_record_button, "-text", "录制", "-width", 5, "-command",
+            ui_command([this] {
+              record_shortcut([this](const std::string& value) { center_action_value_var->set(value); },
+                              false);
+            })});
   tcl.call({"grid", *center_action_record_button, "-row", 1, "-column", 4, "-sticky", "w", "-pady", 5});
   const struct {
     const char* name;

@@ -168,17 +168,18 @@ void RadialInputApp::build_body() {
             "+if {[" + tk::Interp::bind_script(wheel, {"%W", "%D"}) + "] eq \"break\"} break"});
 
   std::map<std::string, std::string> built;
-  // build_words_tab replaces the words page's stand-in (with the ring editor).
   for (const PageRow& row : kPageRows) {
     const std::string key = row.key;
     if (key == "launch")
       built[key] = build_launch_tab(content);
+    else if (key == "words")
+      built[key] = build_words_tab(content);
     else if (key == "appearance")
       built[key] = build_appearance_tab(content);
     else if (key == "actions")
       built[key] = build_action_collections_tab(content);
     else
-      built[key] = key == "settings" ? build_settings_tab(content) : build_stand_in_page(content, key);
+      built[key] = build_settings_tab(content);
   }
   pages = std::move(built);
 

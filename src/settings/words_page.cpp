@@ -1,0 +1,203 @@
+// The page "词库": the ring list with the commands on whole rings, and the editor of one ring
+// (name, switch key, item table). The page only lays the widgets out; the ring editor and the
+// item table fill them and react to them.
+#include <string>
+
+#include "controller/radial_input_app.h"
+#include "settings/settings_theme.h"
+
+namespace {
+
+tk::Obj pad(int before, int after) {
+  return tk::Obj::list({before, after});
+}
+
+}  // namespace
+
+std::string RadialInputApp::build_words_tab(const std::string& parent) {
+  tk::Interp& tcl = *interp;
+  const std::string page = parent + ".words";
+  tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
+  const std::string layout = page + ".layout";
+  tcl.call({"ttk::frame", layout, "-style", "Page.TFrame"});
+  tcl.call({"pack", layout, "-fill", "both", "-expand", 1});
+  tcl.call({"grid", "rowconfigure", layout, 0, "-weight", 1});
+  tcl.call({"grid", "columnconfigure", layout, 1, "-weight", 1});
+
+  // Card "环层".
+  const auto [rings_card, rings] = create_card(layout, "环层");
+  tcl.call({"grid", rings_card, "-row", 0, "-column", 0, "-sticky", "ns", "-padx", pad(0, 14)});
+  ring_list = rings + ".list";
+  tcl.call({"listbox",
+            *ring_list,
+            "-width",
+            24,
+            "-height",
+            14,
+            "-exportselection",
+            0,
+            "-bg",
+            UI_FIELD,
+            "-fg",
+            UI_TEXT,
+            "-selectbackground",
+            UI_ACCENT,
+            "-selectforeground",
+            "#ffffff",
+            "-activestyle",
+            "none",
+            "-borderwidth",
+            1,
+            "-relief",
+            "solid",
+            "-highlightthickness",
+            1,
+            "-highlightbackground",
+            UI_BORDER,
+            "-highlightcolor",
+            UI_ACCENT});
+  tcl.call({"pack", *ring_list, "-fill", "y", "-expand", 1, "-pady", pad(0, 10)});
+  // The handlers answer "break": the list box's own selection handling never runs.
+  const tk::Command& pointer =
+      ui_commands.emplace_back(tcl.create_command(tk::CommandFn([this](const tk::Args& args) -> tk::Obj {
+        return on_ring_pointer_select(args.empty() ? "" : args[0]);
+      })));
+  tcl.call({"bind", *ring_list, "<Button-1>",
+            "if {[" + tk::Interp::bind_script(pointer, {"%y"}) + "] eq \"break\"} break"});
+  const tk::Command& key = ui_commands.emplace_back(tcl.create_command(tk::CommandFn(
+      [this](const tk::Args& args) -> tk::Obj { return on_ring_key_select(args.empty() ? "" : args[0]); })));
+  const struct {
+    const char* sequence;
+    const char* movement;
+  } keys[] = {{"<Up>", "-1"},   {"<Down>", "1"},   {"<Home>", "home"},
+              {"<End>", "end"}, {"<Prior>", "-5"}, {"<Next>", "5"}};
+  for (const auto& binding : keys)
+    tcl.call({"bind", *ring_list, binding.sequence,
+              "if {[" + key.name() + " " + binding.movement + "] eq \"break\"} break"});
+
+  const std::string buttons = rings + ".buttons";
+  tcl.call({"ttk::frame", buttons});
+  tcl.call({"pack", buttons, "-fill", "x"});
+  tcl.call({"grid", "columnconfigure", buttons, 0, "-weight", 1});
+  tcl.call({"grid", "columnconfigure", buttons, 1, "-weight", 1});
+  const struct {
+    const char* name;
+    const char* text;
+    std::function<void()> command;
+    int row;
+    int column;
+    int span;
+  } ring_buttons[] = {
+      {"add", "新增", [this] { add_ring(); }, 0, 0, 1},
+      {"delete", "删除", [this] { delete_ring(); }, 0, 1, 1},
+      {"up", "上移", [this] { move_ring(-1); }, 1, 0, 1},
+      {"down", "下移", [this] { move_ring(1); }, 1, 1, 1},
+      {"import_files", "导入文件成环", [this] { import_files_as_rings(); }, 2, 0, 2},
+      {"import_template", "导入词库模板", [this] { import_library_appearance_template(); }, 3, 0, 1},
+      {"export_template", "导出词库模板", [this] { export_library_appearance_template(); }, 3, 1, 1},
+  };
+  for (const auto& entry : ring_buttons) {
+    const std::string button = buttons + "." + entry.name;
+    tcl.call({"ttk::button", button, "-text", entry.text, "-command", ui_command(entry.command)});
+    std::vector<tk::Obj> place{"grid", button, "-row", entry.row, "-column", entry.column, "-sticky", "ew"};
+    if (entry.span > 1) place.insert(place.end(), {"-columnspan", entry.span});
+    if (entry.column == 0 && entry.span == 1) place.insert(place.end(), {"-padx", pad(0, 4)});
+    if (entry.row > 0) place.insert(place.end(), {"-pady", pad(6, 0)});
+    tcl.call(place);
+  }
+
+  // Card "词条配置".
+  const auto [items_card, items] =
+      create_card(layout, "词条配置", "左侧是圆环显示标题，右侧是实际输入内容或动作内容。");
+  tcl.call({"grid", items_card, "-row", 0, "-column", 1, "-sticky", "nsew"});
+  const std::string fields = items + ".fields";
+  tcl.call({"ttk::frame", fields});
+  tcl.call({"pack", fields, "-fill", "x", "-pady", pad(0, 14)});
+  tcl.call({"grid", "columnconfigure", fields, 1, "-weight", 1});
+  tcl.call({"ttk::label", fields + ".name_label", "-text", "环名"});
+  tcl.call({"grid", fields + ".name_label", "-row", 0, "-column", 0, "-sticky", "w"});
+  tcl.call({"ttk::entry", fields + ".name", "-textvariable", ring_name_var->name(), "-width", 24});
+  tcl.call({"grid", fields + ".name", "-row", 0, "-column", 1, "-sticky", "ew", "-padx", pad(8, 20)});
+  tcl.call({"ttk::label", fields + ".shortcut_label", "-text", "切换键"});
+  tcl.call({"grid", fields + ".shortcut_label", "-row", 0, "-column", 2, "-sticky", "w"});
+  ring_shortcut_entry = fields + ".shortcut";
+  tcl.call({"ttk::entry", *ring_shortcut_entry, "-textvariable", ring_shortcut_var->name(), "-width", 10});
+  tcl.call({"grid", *ring_shortcut_entry, "-row", 0, "-column", 3, "-sticky", "w", "-padx", pad(8, 0)});
+  bind_tab_as_key(*ring_shortcut_entry, *ring_shortcut_var);
+  ring_shortcut_record_button = fields + ".record";
+  tcl.call({"ttk::button", *ring_shortcut_record_button, "-text", "录制", "-width", 5, "-command",
+            ui_command([this] {
+              record_shortcut([this](const std::string& value) { ring_shortcut_var->set(value); }, true);
+            })});
+  tcl.call(
+      {"grid", *ring_shortcut_record_button, "-row", 0, "-column", 4, "-sticky", "w", "-padx", pad(8, 0)});
+
+  const std::string toolbar = items + ".toolbar";
+  tcl.call({"ttk::frame", toolbar});
+  tcl.call({"pack", toolbar, "-fill", "x", "-pady", pad(0, 8)});
+  const std::string add_item_button = toolbar + ".add";
+  const std::string add_item_menu = add_item_button + ".menu";
+  tcl.call({"ttk::menubutton", add_item_button, "-text", "添加词条"});
+  tcl.call({"menu", add_item_menu, "-tearoff", 0});
+  for (const auto& [entry_label, kind] : {std::pair{"文本", "text"}, std::pair{"快捷键", "hotkey"},
+                                          std::pair{"快捷启动", "open"}, std::pair{"网址", "url"}}) {
+    const std::string row_kind = kind;
+    tcl.call({add_item_menu, "add", "command", "-label", entry_label, "-command",
+              ui_command([this, row_kind] { add_item_editor_row("", "", row_kind); })});
+  }
+  tcl.call({add_item_button, "configure", "-menu", add_item_menu});
+  tcl.call({"pack", add_item_button, "-side", "left"});
+  tcl.call({"ttk::button", toolbar + ".delete_empty", "-text", "删除空行", "-command",
+            ui_command([this] { delete_empty_item_rows(); })});
+  tcl.call({"pack", toolbar + ".delete_empty", "-side", "left", "-padx", pad(8, 0)});
+
+  const std::string header = items + ".header";
+  tcl.call({"ttk::frame", header});
+  tcl.call({"pack", header, "-fill", "x"});
+  const struct {
+    const char* text;
+    int right;
+  } headings[] = {{"#", 6}, {"显示标题", 8}, {"类型", 8}, {"子文本 / 快捷键 / 路径 / 网址", 0}};
+  int column = 0;
+  for (const auto& heading : headings) {
+    const std::string label = header + ".c" + std::to_string(column);
+    std::vector<tk::Obj> make{"ttk::label", label, "-text", heading.text};
+    if (column == 0) make.insert(make.end(), {"-width", 4, "-anchor", "center"});
+    tcl.call(make);
+    std::vector<tk::Obj> place{"grid", label, "-row", 0, "-column", column, "-sticky", "ew"};
+    if (heading.right > 0) place.insert(place.end(), {"-padx", pad(0, heading.right)});
+    tcl.call(place);
+    ++column;
+  }
+  tcl.call({"grid", "columnconfigure", header, 1, "-weight", 1, "-uniform", "item_columns"});
+  tcl.call({"grid", "columnconfigure", header, 2, "-weight", 0});
+  tcl.call({"grid", "columnconfigure", header, 3, "-weight", 5, "-uniform", "item_columns"});
+
+  const std::string table_body = items + ".table";
+  tcl.call({"ttk::frame", table_body});
+  tcl.call({"pack", table_body, "-fill", "both", "-expand", 1, "-pady", pad(4, 0)});
+  const std::string canvas = table_body + ".canvas";
+  const std::string vertical = table_body + ".yscroll";
+  const std::string horizontal = table_body + ".xscroll";
+  tcl.call({"ttk::scrollbar", vertical, "-orient", "vertical", "-command", tk::Obj::list({canvas, "yview"})});
+  tcl.call({"pack", vertical, "-side", "right", "-fill", "y"});
+  tcl.call(
+      {"ttk::scrollbar", horizontal, "-orient", "horizontal", "-command", tk::Obj::list({canvas, "xview"})});
+  tcl.call({"pack", horizontal, "-side", "bottom", "-fill", "x"});
+  item_table_xscrollbar = horizontal;
+  tcl.call({"canvas", canvas, "-height", ITEM_TABLE_VIEWPORT_HEIGHT, "-highlightthickness", 0, "-borderwidth",
+            0, "-bg", UI_FIELD, "-yscrollcommand", tk::Obj::list({vertical, "set"}), "-xscrollcommand",
+            tk::Obj::list({horizontal, "set"})});
+  tcl.call({"pack", canvas, "-side", "left", "-fill", "both", "-expand", 1});
+  item_table_canvas = canvas;
+  const std::string rows_frame = canvas + ".rows";
+  tcl.call({"ttk::frame", rows_frame});
+  tcl.call({"grid", "columnconfigure", rows_frame, 0, "-weight", 1});
+  item_rows_frame = rows_frame;
+  item_table_window =
+      tcl.call({canvas, "create", "window", 0, 0, "-window", rows_frame, "-anchor", "nw"}).str();
+  const std::string sync = ui_command([this] { sync_item_rows_scrollregion(); });
+  tcl.call({"bind", rows_frame, "<Configure>", sync});
+  tcl.call({"bind", canvas, "<Configure>", sync});
+  return page;
+}
