@@ -1,0 +1,285 @@
+// The item table: how stored items load into rows and rows read back into items, rows added
+// by type and deleted, the per-row buttons and Tab capture, and the table's width and height.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "words_fixture.h"
+
+namespace {
+
+std::string nul_between(const std::string& before, const std::string& after) {
+  return before + '\0' + after;
+}
+
+class ItemTable : public settingstest::WordsTest {
+ protected:
+  void SetUp() override {
+    WordsTest::SetUp();
+    start(settingstest::rings_config(2));
+    show_words();
+  }
+  // Fills a row as the user would: the title entry, a choice in the type box, the value box.
+  void fill_row(size_t index, const std::string& title, const std::string& type_label,
+                const std::string& value) {
+    ItemRow& row = *app->item_rows.at(index);
+    row.title_var->set(title);
+    tcl({row.frame + ".type", "set", type_label});
+    tcl({row.subtext, "delete", "1.0", "end"});
+    tcl({row.subtext, "insert", "1.0", value});
+  }
+  std::string add_menu() { return *find_by_text(app->pages.at("words"), "添加词条") + ".menu"; }
+  void add_by_menu(const std::string& entry) {
+    tcl({add_menu(), "invoke", entry});
+    settle();
+  }
+  std::vector<std::string> shown_buttons(size_t index) {
+    std::vector<std::string> texts;
+    for (const std::string& button : packed(app->item_rows.at(index)->path_buttons))
+      texts.push_back(option(button, "-text"));
+    return texts;
+  }
+  std::string value_height(size_t index) { return option(app->item_rows.at(index)->subtext, "-height"); }
+};
+
+TEST_F(ItemTable, StoredItems_LoadIntoRowsOfTitleTypeAndValue) {
+  struct Row {
+    const char* name;
+    Json item;
+    std::string row;  // title|type label|value
+  };
+  const std::vector<Row> rows = {
+      {"a plain text", "你好", "你好|输入文字|"},
+      {"a plain text with blanks", "  你好  ", "你好|输入文字|"},
+      {"an item line with a key combination", "复制 => hotkey:ctrl+c", "复制|发送快捷键|ctrl+c"},
+      {"a web address as plain text", "www.example.com", "www.example.com|打开网址|www.example.com"},
+      {"a text object whose text differs", Json{{"label", "签名"}, {"type", "text"}, {"value", "此致\n敬礼"}},
+       "签名|输入文字|此致\n敬礼"},
+      {"a text object that types its label", Json{{"label", "甲"}, {"type", "text"}, {"value", "甲"}},
+       "甲|输入文字|"},
+      {"an object of type none", Json{{"label", "无"}, {"type", "none"}, {"value", "x"}}, "无|输入文字|x"},
+      {"an object of an unknown type", Json{{"label", "奇"}, {"type", "bogus"}, {"value", "y"}},
+       "奇|输入文字|y"},
+      {"an open object without a path", Json{{"label", "文件"}, {"type", "open"}, {"value", ""}},
+       "文件|打开应用/文件夹|"},
+      {"a url object", Json{{"label", "官网"}, {"type", "url"}, {"value", "https://a.example"}},
+       "官网|打开网址|https://a.example"},
+  };
+  for (const Row& row : rows) {
+    app->set_item_editor_rows(Json::array({row.item}));
+    EXPECT_EQ(row_texts(), std::vector<std::string>{row.row}) << row.name;
+  }
+  app->set_item_editor_rows(Json::array());
+  EXPECT_EQ(row_texts(), std::vector<std::string>{"|输入文字|"}) << "an empty ring shows one empty text row";
+  EXPECT_EQ(index_labels(), std::vector<std::string>{"1"});
+}
+
+TEST_F(ItemTable, Rows_ReadBackIntoItems) {
+  struct Row {
+    const char* name;
+    std::string title;
+    std::string type_label;
+    std::string value;
+    std::optional<Json> item;  // none: the row is skipped
+  };
+  const std::vector<Row> rows = {
+      {"a title alone is a plain string", "  标题 ", "输入文字", "", Json("标题")},
+      {"a text with its own value", "签名", "输入文字", " 此致敬礼 ",
+       Json{{"label", "签名"}, {"type", "text"}, {"value", "此致敬礼"}}},
+      {"a key combination without a title takes the value as label", "", "发送快捷键", "ctrl+alt+space",
+       Json{{"label", "ctrl+alt+space"}, {"type", "hotkey"}, {"value", "ctrl+alt+space"}}},
+      {"a text without a title takes the first line", "", "输入文字", "第一行\n第二行",
+       Json{{"label", "第一行"}, {"type", "text"}, {"value", "第一行\n第二行"}}},
+      {"a kind prefix in a text row", "保存", "输入文字", "快捷键:ctrl+s",
+       Json{{"label", "保存"}, {"type", "hotkey"}, {"value", "ctrl+s"}}},
+      {"an open row keeps an empty path", "文件", "打开应用/文件夹", "",
+       Json{{"label", "文件"}, {"type", "open"}, {"value", ""}}},
+      {"an empty key-combination row is skipped", " ", "发送快捷键", "  ", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    app->set_item_editor_rows(Json::array({"x"}));
+    fill_row(0, row.title, row.type_label, row.value);
+    const Json expected = row.item ? Json::array({*row.item}) : Json::array();
+    EXPECT_EQ(app->get_item_editor_items(), expected) << row.name;
+  }
+}
+
+TEST_F(ItemTable, LoadThenReadBack_GivesTheItemsAgain_WithNulAndCharactersBeyondTheBmp) {
+  const Json items = Json::array({
+      "纯文本",
+      Json{{"label", "签名"}, {"type", "text"}, {"value", "此致敬礼"}},
+      Json{{"label", "保存"}, {"type", "hotkey"}, {"value", "ctrl+s"}},
+      Json{{"label", "素材"}, {"type", "open"}, {"value", "D:\\素材"}},
+      Json{{"label", "官网"}, {"type", "url"}, {"value", "https://www.example.com"}},
+      // Imported files keep U+0000 and characters outside the BMP.
+      Json{{"label", nul_between("空", "字😀")}, {"type", "text"}, {"value", nul_between("a", "b𠀀😀")}},
+      nul_between("x", "y🎉"),
+  });
+  app->set_item_editor_rows(items);
+  EXPECT_EQ(app->get_item_editor_items(), items);
+  // Through the row's Tk variable and its Text widget themselves.
+  const std::string odd = nul_between("前", "后𝄞");
+  app->item_rows[0]->title_var->set(odd);
+  app->set_item_row_value(*app->item_rows[0], odd + "\n" + odd);
+  EXPECT_EQ(app->item_rows[0]->title_var->get(), odd);
+  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), odd + "\n" + odd);
+}
+
+TEST_F(ItemTable, AddingByType_ShowsTheTypesControls_AndChangingTheTypeKeepsTheTexts) {
+  struct Row {
+    const char* entry;
+    const char* type_label;
+    const char* height;
+    std::vector<std::string> buttons;
+  };
+  const std::vector<Row> rows = {
+      {"文本", "输入文字", "3", {}},
+      {"快捷键", "发送快捷键", "1", {"录制"}},
+      {"快捷启动", "打开应用/文件夹", "1", {"文件", "文件夹"}},
+      {"网址", "打开网址", "1", {}},
+  };
+  app->set_item_editor_rows(Json::array({"原有"}));
+  for (const Row& row : rows) {
+    add_by_menu(row.entry);
+    const size_t last = app->item_rows.size() - 1;
+    EXPECT_EQ(row_texts().back(), std::string("|") + row.type_label + "|") << row.entry;
+    EXPECT_EQ(value_height(last), row.height) << row.entry;
+    EXPECT_EQ(shown_buttons(last), row.buttons) << row.entry;
+    EXPECT_EQ(option(app->item_rows[last]->index_label, "-text"), std::to_string(last + 1)) << row.entry;
+  }
+  // The first row changes type through its type box; title and value stay.
+  fill_row(0, "标题", "输入文字", "内容");
+  for (const Row& row : rows) {
+    tcl({row_widget(0, "type"), "set", row.type_label});
+    settle();
+    EXPECT_EQ(value_height(0), row.height) << row.type_label;
+    EXPECT_EQ(shown_buttons(0), row.buttons) << row.type_label;
+    EXPECT_EQ(row_texts().front(), std::string("标题|") + row.type_label + "|内容") << row.type_label;
+  }
+  const std::vector<std::string> offered =
+      app->interp->call({row_widget(0, "type"), "cget", "-values"}).strings();
+  EXPECT_EQ(offered, (std::vector<std::string>{"输入文字", "发送快捷键", "打开应用/文件夹", "打开网址"}));
+  EXPECT_EQ(option(row_widget(0, "type"), "-state"), "readonly");
+}
+
+TEST_F(ItemTable, DeletingRows_RenumbersThem_AndNeverLeavesTheTableEmpty) {
+  app->set_item_editor_rows(Json::array({"一", "二", "三", "四"}));
+  tcl({row_widget(1, "delete"), "invoke"});
+  EXPECT_EQ(row_texts(), (std::vector<std::string>{"一|输入文字|", "三|输入文字|", "四|输入文字|"}));
+  EXPECT_EQ(index_labels(), (std::vector<std::string>{"1", "2", "3"}));
+  add_by_menu("文本");
+  EXPECT_EQ(index_labels(), (std::vector<std::string>{"1", "2", "3", "4"}));
+  // Each row stands on its own grid line, below the rows before it.
+  std::vector<int> lines;
+  for (const auto& row : app->item_rows)
+    lines.push_back(std::stoi(tcl({"dict", "get", tcl({"grid", "info", row->frame}), "-row"})));
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_LT(lines[i - 1], lines[i]);
+
+  app->set_item_editor_rows(Json::array({"唯一"}));
+  tcl({row_widget(0, "delete"), "invoke"});
+  EXPECT_EQ(row_texts(), std::vector<std::string>{"|输入文字|"});
+  EXPECT_EQ(index_labels(), std::vector<std::string>{"1"});
+}
+
+TEST_F(ItemTable, DeleteEmptyRows_RemovesRowsWithoutTitleAndValue_WhateverTheirType) {
+  struct Row {
+    const char* name;
+    std::vector<std::vector<std::string>> rows;  // title, type label, value
+    std::vector<std::string> after;
+  };
+  const std::vector<Row> rows = {
+      {"all empty leaves one fresh text row",
+       {{"", "输入文字", ""}, {" ", "发送快捷键", "  "}, {"", "打开网址", ""}},
+       {"|输入文字|"}},
+      {"a title alone or a value alone stays",
+       {{"标题", "发送快捷键", ""}, {"", "输入文字", ""}, {"", "打开应用/文件夹", "D:\\x"}},
+       {"标题|发送快捷键|", "|打开应用/文件夹|D:\\x"}},
+  };
+  const std::string button = *find_by_text(app->pages.at("words"), "删除空行");
+  for (const Row& row : rows) {
+    app->set_item_editor_rows(Json::array());
+    for (size_t i = 1; i < row.rows.size(); ++i) add_by_menu("文本");
+    for (size_t i = 0; i < row.rows.size(); ++i) fill_row(i, row.rows[i][0], row.rows[i][1], row.rows[i][2]);
+    tcl({button, "invoke"});
+    EXPECT_EQ(row_texts(), row.after) << row.name;
+    std::vector<std::string> numbers;
+    for (size_t i = 1; i <= row.after.size(); ++i) numbers.push_back(std::to_string(i));
+    EXPECT_EQ(index_labels(), numbers) << row.name;
+  }
+}
+
+TEST_F(ItemTable, TabKeysInAKeyCombinationsValueBox_RecordTab_OtherRowsKeepTheirTabs) {
+  app->set_item_editor_rows(
+      Json::array({Json{{"label", "键"}, {"type", "hotkey"}, {"value", "ctrl+c"}}, "文本"}));
+  struct Row {
+    const char* keysym;
+    int state;
+  };
+  for (const Row& row : {Row{"Tab", 0}, Row{"Tab", 1}, Row{"ISO_Left_Tab", 1}, Row{"Tab", 4}}) {
+    app->set_item_row_value(*app->item_rows[0], "ctrl+c");
+    focus_on(app->item_rows[0]->subtext);
+    press_key(app->item_rows[0]->subtext, row.keysym, row.state);
+    EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "tab") << row.keysym << " " << row.state;
+    EXPECT_EQ(tcl({"focus"}), app->item_rows[0]->subtext) << "the focus stays";
+  }
+  focus_on(app->item_rows[1]->subtext);
+  press_key(app->item_rows[1]->subtext, "Tab");
+  EXPECT_NE(app->item_row_value(*app->item_rows[1]), "tab");
+}
+
+TEST_F(ItemTable, FileAndFolderButtons_PutTheChosenPathIntoTheValue_AndCancelChangesNothing) {
+  app->set_item_editor_rows(Json::array({Json{{"label", "打开"}, {"type", "open"}, {"value", "旧"}}}));
+  app->dialogs->script({"/home/用户/文档.txt", std::nullopt, "/home/用户/素材"});
+  tcl({app->item_rows[0]->file_button, "invoke"});
+  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "/home/用户/文档.txt");
+  tcl({app->item_rows[0]->folder_button, "invoke"});  // cancelled
+  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "/home/用户/文档.txt");
+  tcl({app->item_rows[0]->folder_button, "invoke"});
+  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "/home/用户/素材");
+  const auto& record = app->dialogs->record();
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[0].kind, tk::DialogKind::OpenFile);
+  EXPECT_EQ(record[1].kind, tk::DialogKind::Folder);
+  EXPECT_EQ(record[0].title, "");
+}
+
+TEST_F(ItemTable, RecordButtonOfAKeyCombinationRow_RecordsKeysOnly_IntoItsValue) {
+  app->set_item_editor_rows(Json::array({Json{{"label", "键"}, {"type", "hotkey"}, {"value", ""}}}));
+  tcl({app->item_rows[0]->record_button, "invoke"});
+  ASSERT_TRUE(app->shortcut_recorder_dialog.has_value());
+  app->monotonic_clock = [] { return 1e9; };
+  EXPECT_FALSE(app->handle_shortcut_recording_mouse("mouse_middle")) << "mouse triggers are not taken";
+  focus_on(*app->shortcut_recorder_dialog);
+  press_key(*app->shortcut_recorder_dialog, "F5", 1);
+  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "shift+f5");
+}
+
+TEST_F(ItemTable, ContentIsAtLeastTheMinimumWidthOrTheCanvasWidth_AndTheViewportKeepsItsHeight) {
+  const std::string canvas = *app->item_table_canvas;
+  auto content_width = [&] {
+    return std::stoi(tcl({canvas, "itemcget", *app->item_table_window, "-width"}));
+  };
+  app->clear_item_editor_rows();
+  EXPECT_GE(content_width(), ITEM_TABLE_MIN_WIDTH) << "an empty table still scrolls sideways";
+  app->set_item_editor_rows(Json::array({"一"}));
+  tcl({"update"});
+  const int canvas_width = std::stoi(tcl({"winfo", "width", canvas}));
+  EXPECT_EQ(content_width(), std::max(ITEM_TABLE_MIN_WIDTH, canvas_width));
+  EXPECT_EQ(option(canvas, "-height"), std::to_string(ITEM_TABLE_VIEWPORT_HEIGHT));
+  EXPECT_EQ(tcl({canvas, "cget", "-scrollregion"}), tcl({canvas, "bbox", "all"}));
+  // The header stays outside the canvas.
+  EXPECT_NE(tcl({"winfo", "parent", *find_by_text(app->pages.at("words"), "显示标题")}), canvas);
+}
+
+TEST_F(ItemTable, AddingARow_BeforeTheTableExists_DoesNothing) {
+  const std::optional<std::string> frame = app->item_rows_frame;
+  const size_t rows = app->item_rows.size();
+  app->item_rows_frame.reset();
+  app->add_item_editor_row("x", "y", "text");
+  EXPECT_EQ(app->item_rows.size(), rows);
+  app->item_rows_frame = frame;
+}
+
+}  // namespace
