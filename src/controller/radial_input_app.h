@@ -55,13 +55,14 @@ struct ClipboardInsertion;
 inline constexpr int ITEM_TABLE_MIN_WIDTH = 1500;       // least width of the rows' content, px
 inline constexpr int ITEM_TABLE_VIEWPORT_HEIGHT = 300;  // visible height of the item table, px
 struct ItemRow {
-  std::string frame;
+  std::string frame;        // a child of item_table_canvas, shown by its own window item
+  std::string window_item;  // that canvas item
   std::string index_label;
   std::unique_ptr<tk::Var> title_var;
   std::unique_ptr<tk::Var> type_var;  // holds a label of ACTION_LABELS
   std::string subtext;                // the value box, a Tk text widget
   std::string path_buttons;
-  std::string record_button;
+  std::string record_button;  // the three action buttons are made when a type first shows them
   std::string file_button;
   std::string folder_button;
   int serial = 0;  // names the row's widgets; the shared row handlers find the row by it
@@ -150,10 +151,11 @@ class RadialInputApp {
   std::optional<std::string> center_segments_text;
   std::unique_ptr<tk::Var> ring_name_var;
   std::unique_ptr<tk::Var> ring_shortcut_var;
+  // The item table's viewport. Each row is a window item of its own on it, stacked by
+  // sync_item_rows_scrollregion: one frame holding every row would outgrow the window
+  // system's 16-bit window sizes at about a thousand rows.
   std::optional<std::string> item_table_canvas;
   std::optional<std::string> item_table_xscrollbar;
-  std::optional<std::string> item_table_window;
-  std::optional<std::string> item_rows_frame;
   std::optional<std::string> ring_list;
   std::optional<std::string> ring_shortcut_entry;
   std::vector<std::unique_ptr<ItemRow>> item_rows;
@@ -374,7 +376,6 @@ class RadialInputApp {
   void set_item_row_value(const ItemRow& row, const std::string& value);
   ItemRow* find_item_row(int serial);
   int item_row_serial = 0;         // names the rows' widgets and variables
-  int item_row_grid_line = 0;      // each new row goes on a grid line below every other
   bool item_rows_filling = false;  // set_item_editor_rows measures once, at the end
   // Made once and shared by every row (a row's serial is their argument): a command that
   // deletes its own row would otherwise free itself while it runs.

@@ -1,6 +1,6 @@
 // The item table of the words page: one row of real widgets per item (index, title, type,
 // value box, action buttons, delete), the conversion between rows and stored items, and the
-// width, scroll region and height of the canvas that shows the rows.
+// stacking, width and scroll region of the rows on the canvas that shows them.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -65,7 +65,7 @@ void RadialInputApp::set_item_row_value(const ItemRow& row, const std::string& v
 
 void RadialInputApp::add_item_editor_row(const std::string& label, const std::string& subtext,
                                          const std::optional<std::string>& action_type) {
-  if (!item_rows_frame) return;
+  if (!item_table_canvas) return;
   tk::Interp& tcl = *interp;
   if (item_row_commands.empty()) {
     auto row_command = [this](auto fn) {
@@ -124,10 +124,12 @@ void RadialInputApp::add_item_editor_row(const std::string& label, const std::st
   auto row = std::make_unique<ItemRow>();
   row->serial = ++item_row_serial;
   const std::string serial = std::to_string(row->serial);
-  const std::string frame = *item_rows_frame + ".row" + serial;
+  const std::string frame = *item_table_canvas + ".row" + serial;
   row->frame = frame;
   tcl.call({"ttk::frame", frame});
-  tcl.call({"grid", frame, "-row", item_row_grid_line++, "-column", 0, "-sticky", "ew", "-pady", pad(0, 6)});
+  // Stacked below the rows before it by sync_item_rows_scrollregion.
+  row->window_item =
+      tcl.call({*item_table_canvas, "create", "window", 0, 0, "-window", frame, "-anchor", "nw"}).str();
   tcl.call({"grid", "rowconfigure", frame, 0, "-weight", 1});
   tcl.call({"grid", "columnconfigure", frame, 1, "-weight", 1, "-uniform", "item_columns"});
   tcl.call({"grid", "columnconfigure", frame, 2, "-weight", 0});
@@ -183,9 +185,6 @@ void RadialInputApp::add_item_editor_row(const std::string& label, const std::st
   row->record_button = row->path_buttons + ".record";
   row->file_button = row->path_buttons + ".file";
   row->folder_button = row->path_buttons + ".folder";
-  tcl.call({"ttk::button", row->record_button, "-text", "录制", "-width", 5, "-command", command(kRecord)});
-  tcl.call({"ttk::button", row->file_button, "-text", "文件", "-width", 5, "-command", command(kFile)});
-  tcl.call({"ttk::button", row->folder_button, "-text", "文件夹", "-width", 5, "-command", command(kFolder)});
   const std::string tab_script =
       "if {[" + item_row_commands[kTab].name() + " " + serial + "] eq \"break\"} break";
   for (const char* sequence : {"<Tab>", "<Shift-Tab>", "<ISO_Left_Tab>", "<Control-Tab>"})
@@ -208,10 +207,25 @@ void RadialInputApp::add_item_editor_row(const std::string& label, const std::st
 void RadialInputApp::update_item_row_controls(const ItemRow& row) {
   const std::string kind = item_row_type(row);
   interp->try_call({row.subtext, "configure", "-height", kind == "text" ? 3 : 1});
-  interp->call({"pack", "forget", row.record_button, row.file_button, row.folder_button});
+  // Made on first use: most rows are text rows, and a long ring builds thousands of rows.
+  const std::string serial = std::to_string(row.serial);
+  const auto button = [&](const std::string& path, const char* text, RowCommand which) {
+    if (interp->call({"winfo", "exists", path}).to_bool()) return;
+    interp->call({"ttk::button", path, "-text", text, "-width", 5, "-command",
+                  tk::Obj::list({item_row_commands[which].name(), serial})});
+  };
+  const std::vector<tk::Obj> shown = interp->call({"pack", "slaves", row.path_buttons}).elements();
+  if (!shown.empty()) {
+    std::vector<tk::Obj> forget{"pack", "forget"};
+    forget.insert(forget.end(), shown.begin(), shown.end());
+    interp->call(forget);
+  }
   if (kind == "hotkey") {
+    button(row.record_button, "录制", kRecord);
     interp->call({"pack", row.record_button, "-anchor", "w"});
   } else if (kind == "open") {
+    button(row.file_button, "文件", kFile);
+    button(row.folder_button, "文件夹", kFolder);
     interp->call({"pack", row.file_button, "-anchor", "w"});
     interp->call({"pack", row.folder_button, "-anchor", "w", "-pady", pad(4, 0)});
   }
@@ -221,7 +235,8 @@ void RadialInputApp::update_item_row_controls(const ItemRow& row) {
 namespace {
 
 // Destroys a row's widgets and forgets its variables.
-void discard_row(tk::Interp& tcl, ItemRow& row) {
+void discard_row(tk::Interp& tcl, const std::optional<std::string>& canvas, ItemRow& row) {
+  if (canvas && !row.window_item.empty()) tcl.try_call({*canvas, "delete", row.window_item});
   if (!row.frame.empty()) tcl.try_call({"destroy", row.frame});
   for (std::unique_ptr<tk::Var>* var : {&row.title_var, &row.type_var}) {
     if (!*var) continue;
@@ -239,7 +254,7 @@ void RadialInputApp::delete_item_editor_row(const ItemRow* row) {
   if (found != item_rows.end()) {
     std::unique_ptr<ItemRow> gone = std::move(*found);
     item_rows.erase(found);
-    discard_row(*interp, *gone);
+    discard_row(*interp, item_table_canvas, *gone);
   }
   renumber_item_rows();
   if (item_rows.empty()) add_item_editor_row();
@@ -258,8 +273,7 @@ void RadialInputApp::delete_empty_item_rows() {
 void RadialInputApp::clear_item_editor_rows() {
   std::vector<std::unique_ptr<ItemRow>> rows = std::move(item_rows);
   item_rows.clear();
-  for (const std::unique_ptr<ItemRow>& row : rows) discard_row(*interp, *row);
-  item_row_grid_line = 0;
+  for (const std::unique_ptr<ItemRow>& row : rows) discard_row(*interp, item_table_canvas, *row);
   sync_item_rows_scrollregion();
 }
 
@@ -314,17 +328,25 @@ void RadialInputApp::renumber_item_rows() {
 
 void RadialInputApp::sync_item_rows_scrollregion() {
   if (!item_table_canvas) return;
+  const std::string& canvas = *item_table_canvas;
   try {
     interp->update_idletasks();
-    if (item_table_window && item_rows_frame) {
-      const long long rows_width = interp->call({"winfo", "reqwidth", *item_rows_frame}).to_int();
-      const long long canvas_width = interp->call({"winfo", "width", *item_table_canvas}).to_int();
-      const long long width =
-          std::max({static_cast<long long>(ITEM_TABLE_MIN_WIDTH), rows_width, canvas_width});
-      interp->call({*item_table_canvas, "itemconfigure", *item_table_window, "-width", width});
+    long long width = std::max(static_cast<long long>(ITEM_TABLE_MIN_WIDTH),
+                               interp->call({"winfo", "width", canvas}).to_int());
+    for (const std::unique_ptr<ItemRow>& row : item_rows)
+      width = std::max(width, interp->call({"winfo", "reqwidth", row->frame}).to_int());
+    // Each row on a line of its own, in list order, 6 px apart. The canvas maps only the rows
+    // in view, so its coordinates, not one tall window, carry the table's height.
+    long long top = 0;
+    for (const std::unique_ptr<ItemRow>& row : item_rows) {
+      interp->call({canvas, "coords", row->window_item, 0, top});
+      interp->call({canvas, "itemconfigure", row->window_item, "-width", width});
+      top += interp->call({"winfo", "reqheight", row->frame}).to_int() + 6;
     }
-    const tk::Obj box = interp->call({*item_table_canvas, "bbox", "all"});
-    interp->call({*item_table_canvas, "configure", "-scrollregion", box});
+    // An empty table still scrolls sideways over the least width.
+    const tk::Obj box =
+        item_rows.empty() ? tk::Obj::list({0, 0, width, 0}) : interp->call({canvas, "bbox", "all"});
+    interp->call({canvas, "configure", "-scrollregion", box});
     resize_item_table_canvas();
   } catch (const tk::TclError&) {
     // A canvas that is being torn down has nothing to fit.

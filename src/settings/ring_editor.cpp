@@ -59,10 +59,10 @@ void RadialInputApp::load_ring_editor(int index) {
     const Json* shortcut = config::find_member(ring, "shortcut");
     ring_shortcut_var->set(shortcut == nullptr ? std::to_string(selected_ring_index + 1)
                                                : member_text(ring, "shortcut"));
-    if (item_rows_frame) {
+    if (item_table_canvas) {
       const Json* items = config::find_member(ring, "items");
       set_item_editor_rows(items != nullptr ? *items : Json::array());
-      if (item_table_canvas) interp->call({*item_table_canvas, "yview", "moveto", 0.0});
+      interp->call({*item_table_canvas, "yview", "moveto", 0.0});
     }
   }
   schedule_preview_redraw();
@@ -73,7 +73,7 @@ void RadialInputApp::save_ring_editor() {
   const int index = editor_ring_index;
   const int count = ring_count(config);
   if (count == 0 || index < 0 || index >= count) return;
-  if (!item_rows_frame) return;
+  if (!item_table_canvas) return;
   Json items = get_item_editor_items();
   if (items.empty()) items = Json::array({"词条1"});
   std::string name = text::trim(ring_name_var->get());

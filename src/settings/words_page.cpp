@@ -190,14 +190,7 @@ std::string RadialInputApp::build_words_tab(const std::string& parent) {
             tk::Obj::list({horizontal, "set"})});
   tcl.call({"pack", canvas, "-side", "left", "-fill", "both", "-expand", 1});
   item_table_canvas = canvas;
-  const std::string rows_frame = canvas + ".rows";
-  tcl.call({"ttk::frame", rows_frame});
-  tcl.call({"grid", "columnconfigure", rows_frame, 0, "-weight", 1});
-  item_rows_frame = rows_frame;
-  item_table_window =
-      tcl.call({canvas, "create", "window", 0, 0, "-window", rows_frame, "-anchor", "nw"}).str();
-  const std::string sync = ui_command([this] { sync_item_rows_scrollregion(); });
-  tcl.call({"bind", rows_frame, "<Configure>", sync});
-  tcl.call({"bind", canvas, "<Configure>", sync});
+  // The rows are window items of the canvas itself (the item table stacks them).
+  tcl.call({"bind", canvas, "<Configure>", ui_command([this] { sync_item_rows_scrollregion(); })});
   return page;
 }

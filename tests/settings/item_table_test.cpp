@@ -42,6 +42,18 @@ class ItemTable : public settingstest::WordsTest {
     return texts;
   }
   std::string value_height(size_t index) { return option(app->item_rows.at(index)->subtext, "-height"); }
+  double row_top(size_t index) {
+    return app->interp->call({*app->item_table_canvas, "coords", app->item_rows.at(index)->window_item})
+        .elements()
+        .at(1)
+        .to_double();
+  }
+  void expect_rows_stacked() {
+    for (size_t i = 1; i < app->item_rows.size(); ++i) {
+      const double height = std::stod(tcl({"winfo", "reqheight", app->item_rows[i - 1]->frame}));
+      EXPECT_EQ(row_top(i), row_top(i - 1) + height + 6) << "row " << i;
+    }
+  }
 };
 
 TEST_F(ItemTable, StoredItems_LoadIntoRowsOfTitleTypeAndValue) {
@@ -171,11 +183,8 @@ TEST_F(ItemTable, DeletingRows_RenumbersThem_AndNeverLeavesTheTableEmpty) {
   EXPECT_EQ(index_labels(), (std::vector<std::string>{"1", "2", "3"}));
   add_by_menu("文本");
   EXPECT_EQ(index_labels(), (std::vector<std::string>{"1", "2", "3", "4"}));
-  // Each row stands on its own grid line, below the rows before it.
-  std::vector<int> lines;
-  for (const auto& row : app->item_rows)
-    lines.push_back(std::stoi(tcl({"dict", "get", tcl({"grid", "info", row->frame}), "-row"})));
-  for (size_t i = 1; i < lines.size(); ++i) EXPECT_LT(lines[i - 1], lines[i]);
+  // Each row stands on its own line, below the rows before it.
+  expect_rows_stacked();
 
   app->set_item_editor_rows(Json::array({"唯一"}));
   tcl({row_widget(0, "delete"), "invoke"});
@@ -258,28 +267,53 @@ TEST_F(ItemTable, RecordButtonOfAKeyCombinationRow_RecordsKeysOnly_IntoItsValue)
 
 TEST_F(ItemTable, ContentIsAtLeastTheMinimumWidthOrTheCanvasWidth_AndTheViewportKeepsItsHeight) {
   const std::string canvas = *app->item_table_canvas;
-  auto content_width = [&] {
-    return std::stoi(tcl({canvas, "itemcget", *app->item_table_window, "-width"}));
-  };
   app->clear_item_editor_rows();
-  EXPECT_GE(content_width(), ITEM_TABLE_MIN_WIDTH) << "an empty table still scrolls sideways";
-  app->set_item_editor_rows(Json::array({"一"}));
+  const std::vector<tk::Obj> empty_region = app->interp->call({canvas, "cget", "-scrollregion"}).elements();
+  ASSERT_EQ(empty_region.size(), 4u);
+  EXPECT_GE(empty_region[2].to_int(), ITEM_TABLE_MIN_WIDTH) << "an empty table still scrolls sideways";
+  app->set_item_editor_rows(Json::array({"一", "二"}));
   tcl({"update"});
   const int canvas_width = std::stoi(tcl({"winfo", "width", canvas}));
-  EXPECT_EQ(content_width(), std::max(ITEM_TABLE_MIN_WIDTH, canvas_width));
+  for (const auto& row : app->item_rows)
+    EXPECT_EQ(std::stoi(tcl({canvas, "itemcget", row->window_item, "-width"})),
+              std::max(ITEM_TABLE_MIN_WIDTH, canvas_width));
   EXPECT_EQ(option(canvas, "-height"), std::to_string(ITEM_TABLE_VIEWPORT_HEIGHT));
   EXPECT_EQ(tcl({canvas, "cget", "-scrollregion"}), tcl({canvas, "bbox", "all"}));
   // The header stays outside the canvas.
   EXPECT_NE(tcl({"winfo", "parent", *find_by_text(app->pages.at("words"), "显示标题")}), canvas);
 }
 
+TEST_F(ItemTable, ChangingARowsHeight_RestacksTheRowsBelowIt) {
+  app->set_item_editor_rows(Json::array({"一", "二", "三"}));
+  const double before = row_top(1);
+  tcl({row_widget(0, "type"), "set", "发送快捷键"});  // three lines become one
+  settle();
+  EXPECT_LT(row_top(1), before);
+  expect_rows_stacked();
+}
+
+// One frame holding every row fails at the window system's 16-bit sizes (an X error that ends
+// the program): the rows of a long ring stand far beyond 32767 pixels and still read back.
+TEST_F(ItemTable, ALongRing_StacksItsRowsBeyondTheWindowSystemsLimit_AndReadsBackWhole) {
+  Json items = Json::array();
+  for (int i = 0; i < 1000; ++i)
+    items.push_back(Json{{"label", "行" + std::to_string(i)}, {"type", "text"}, {"value", "内容"}});
+  app->set_item_editor_rows(items);
+  tcl({*app->item_table_canvas, "yview", "moveto", 1.0});
+  tcl({"update"});
+  EXPECT_GT(row_top(999), 40000.0);
+  EXPECT_EQ(tcl({"winfo", "ismapped", app->item_rows[999]->frame}), "1") << "the last row is in view";
+  EXPECT_EQ(tcl({"winfo", "ismapped", app->item_rows[0]->frame}), "0") << "rows out of view are not mapped";
+  EXPECT_EQ(app->get_item_editor_items(), items);
+}
+
 TEST_F(ItemTable, AddingARow_BeforeTheTableExists_DoesNothing) {
-  const std::optional<std::string> frame = app->item_rows_frame;
+  const std::optional<std::string> canvas = app->item_table_canvas;
   const size_t rows = app->item_rows.size();
-  app->item_rows_frame.reset();
+  app->item_table_canvas.reset();
   app->add_item_editor_row("x", "y", "text");
   EXPECT_EQ(app->item_rows.size(), rows);
-  app->item_rows_frame = frame;
+  app->item_table_canvas = canvas;
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST_F(RingEditor, WhileTheEditorIsBusy_PressesAndKeysChangeNothing_NotEvenTheLi
 
 TEST_F(RingEditor, AFailingStep_LeavesNoBusyFlagSet) {
   begin(3);
-  // Without the rows frame every row fails to build.
-  tcl({"destroy", *app->item_rows_frame});
+  // Without the table's canvas every row fails to build.
+  tcl({"destroy", *app->item_table_canvas});
   EXPECT_THROW(app->load_ring_editor(1), tk::TclError);
   EXPECT_FALSE(app->loading_ring);
   app->editor_ring_index = 0;

@@ -107,9 +107,11 @@ TEST_F(WordsPage, AddItemMenuOffersTheFourKinds_AndTheTableHeaderHasItsFourColum
   for (const char* heading : {"#", "显示标题", "类型", "子文本 / 快捷键 / 路径 / 网址"})
     EXPECT_TRUE(find_by_text(page(), heading)) << heading;
   EXPECT_EQ(option(*app->item_table_canvas, "-bg"), UI_FIELD);
-  EXPECT_EQ(tcl({"winfo", "parent", *app->item_rows_frame}), *app->item_table_canvas);
-  EXPECT_EQ(tcl({*app->item_table_canvas, "type", *app->item_table_window}), "window");
-  EXPECT_EQ(tcl({*app->item_table_canvas, "coords", *app->item_table_window}), "0.0 0.0");
+  ASSERT_FALSE(app->item_rows.empty());
+  EXPECT_EQ(tcl({"winfo", "parent", app->item_rows[0]->frame}), *app->item_table_canvas);
+  EXPECT_EQ(tcl({*app->item_table_canvas, "type", app->item_rows[0]->window_item}), "window");
+  EXPECT_EQ(tcl({*app->item_table_canvas, "coords", app->item_rows[0]->window_item}), "0.0 0.0");
+  EXPECT_EQ(tcl({*app->item_table_canvas, "itemcget", app->item_rows[0]->window_item, "-anchor"}), "nw");
 }
 
 TEST_F(WordsPage, TheWheelOverTheRingListScrollsTheList_NotThePage) {
