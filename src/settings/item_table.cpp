@@ -127,9 +127,11 @@ void RadialInputApp::add_item_editor_row(const std::string& label, const std::st
   const std::string frame = *item_table_canvas + ".row" + serial;
   row->frame = frame;
   tcl.call({"ttk::frame", frame});
-  // Stacked below the rows before it by sync_item_rows_scrollregion.
-  row->window_item =
-      tcl.call({*item_table_canvas, "create", "window", 0, 0, "-window", frame, "-anchor", "nw"}).str();
+  // Hidden until sync_item_rows_scrollregion has stacked it below the rows before it: shown at
+  // (0, 0) first, every row of a long ring would be mapped there once.
+  row->window_item = tcl.call({*item_table_canvas, "create", "window", 0, 0, "-window", frame, "-anchor",
+                               "nw", "-state", "hidden"})
+                         .str();
   tcl.call({"grid", "rowconfigure", frame, 0, "-weight", 1});
   tcl.call({"grid", "columnconfigure", frame, 1, "-weight", 1, "-uniform", "item_columns"});
   tcl.call({"grid", "columnconfigure", frame, 2, "-weight", 0});
@@ -340,7 +342,7 @@ void RadialInputApp::sync_item_rows_scrollregion() {
     long long top = 0;
     for (const std::unique_ptr<ItemRow>& row : item_rows) {
       interp->call({canvas, "coords", row->window_item, 0, top});
-      interp->call({canvas, "itemconfigure", row->window_item, "-width", width});
+      interp->call({canvas, "itemconfigure", row->window_item, "-width", width, "-state", "normal"});
       top += interp->call({"winfo", "reqheight", row->frame}).to_int() + 6;
     }
     // An empty table still scrolls sideways over the least width.
