@@ -2,6 +2,7 @@
 // value box, action buttons, delete), the conversion between rows and stored items, and the
 // stacking, width and scroll region of the rows on the canvas that shows them.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
