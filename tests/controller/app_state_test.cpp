@@ -55,8 +55,9 @@ TEST_F(AppState, DefaultConfiguration_SeedsTheFormVariables) {
                   {"center_action_type_var", "无"},
                   {"center_action_value_var", ""},
                   {"center_square_shortcut_var", "4"},
-                  {"ring_name_var", ""},
-                  {"ring_shortcut_var", ""},
+                  // The first ring is in the ring editor once the window is built.
+                  {"ring_name_var", "景别"},
+                  {"ring_shortcut_var", "1"},
                   {"preview_title_var", "圆环预览"}},
                  {{"hide_after_select_var", true},
                   {"hover_auto_var", false},
