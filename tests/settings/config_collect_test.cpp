@@ -294,9 +294,10 @@ TEST_F(SaveSettings, RefusesWithTheFirstFailingConversionOrCheck_InTheirOrder) {
       {"mouse trigger as an item's keys",
        [](RadialInputApp& a) { a.config["rings"][1]["items"][2] = "返回 => hotkey:mouse_x1"; },
        "不认识的按键：mouse_x1"},
+      // Ring 1: ring 0 is in the ring editor, whose write-back comes first.
       {"open item without a path",
        [](RadialInputApp& a) {
-         a.config["rings"][0]["items"][1] = Json{{"type", "open"}, {"value", ""}};
+         a.config["rings"][1]["items"][1] = Json{{"type", "open"}, {"value", ""}};
        },
        "打开动作需要填写路径"},
       {"segment before the hotkey",
