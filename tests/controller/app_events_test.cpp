@@ -41,14 +41,14 @@ TEST_F(EventWake, PostsFromOtherThreads_AreHandledAtTheNextPassOfTheLoop_InPosti
     for (const char* text : {"一", "二", "三"}) app->post_app_event("status", text);
   });
   poster.join();
-  ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }, 200));
+  ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }));
   EXPECT_EQ(shown, (std::vector<std::string>{"一", "二", "三"}));
   EXPECT_FALSE(app->event_pump_job.has_value()) << "a woken drain arms no timer of its own";
 }
 
 TEST_F(EventWake, HotkeyTypedOnTheDesktop_OpensTheOverlay_WithoutThePumpTimer) {
   desk.press("ctrl+alt+space");
-  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }, 2000));
+  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
 }
 
 TEST_F(EventWake, AfterTheWakeStops_APostWaitsForTheTimer) {
