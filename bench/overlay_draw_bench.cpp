@@ -1,5 +1,6 @@
 // Full overlay repaints on a real canvas with Tk's own font measuring. Needs an X display
-// (run it under Xvfb). "render" variants also let the canvas paint the new items.
+// (run it under Xvfb). "render" variants also let the canvas paint the new items and wait for the
+// X server to have drawn them (`update` ends with a round trip to the server).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -61,7 +62,7 @@ void repaint(benchmark::State& state, bool render) {
   Scene& s = scene();
   for (auto _ : state) {
     s.overlay->draw();
-    if (render) s.interp.update_idletasks();
+    if (render) s.interp.update();
   }
   state.counters["items"] = static_cast<double>(s.interp.call({".c", "find", "all"}).elements().size());
 }
@@ -85,20 +86,32 @@ void BM_DrawSquare200Items(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSquare200Items)->ArgName("render")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The pointer moves to the next segment of the default rings: one full repaint per move.
-void BM_HoverRepaintDefault(benchmark::State& state) {
-  use(config::builtin_default_config()["rings"], "radial");
+// The pointer moves to the next segment, as the cursor poll handles it (a recolouring where the
+// picture allows it, else a full repaint), and Tk paints the change.
+void hover(benchmark::State& state, int ring) {
   Scene& s = scene();
   int segment = 0;
+  const int count = static_cast<int>(s.config["rings"][static_cast<size_t>(ring)]["items"].size());
   for (auto _ : state) {
-    s.overlay->hover_ring = 0;
+    s.overlay->hover_ring = ring;
     s.overlay->hover_segment = segment;
-    segment = (segment + 1) % 6;
-    s.overlay->draw();
-    s.interp.update_idletasks();
+    segment = (segment + 1) % count;
+    if (!s.overlay->recolor_hover()) s.overlay->draw();
+    s.interp.update();
   }
 }
+
+void BM_HoverRepaintDefault(benchmark::State& state) {
+  use(config::builtin_default_config()["rings"], "radial");
+  hover(state, 0);
+}
 BENCHMARK(BM_HoverRepaintDefault)->Unit(benchmark::kMillisecond);
+
+void BM_HoverRepaint8Rings40Items(benchmark::State& state) {
+  use(rings_of(8, 40), "radial");
+  hover(state, 0);
+}
+BENCHMARK(BM_HoverRepaint8Rings40Items)->Unit(benchmark::kMillisecond);
 
 // The first paint after start, with empty font and width caches.
 void BM_FirstDraw8Rings40Items(benchmark::State& state) {

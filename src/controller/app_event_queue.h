@@ -1,8 +1,9 @@
 // App events: a kind and its arguments, handed from any thread to the user-interface thread
-// through one unbounded first-in, first-out queue.
+// through one unbounded first-in, first-out queue, which can wake that thread on each push.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ class AppEventQueue {
   void push(AppEvent event) {
     std::lock_guard lock(mutex_);
     events_.push_back(std::move(event));
+    if (wake_) wake_();
+  }
+  // Called after every push, under the queue's lock, so clearing it waits for a wake in flight.
+  void set_wake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
   }
   // The head of the queue, without waiting; nothing when it is empty.
   std::optional<AppEvent> try_pop() {
@@ -39,4 +46,5 @@ class AppEventQueue {
  private:
   mutable std::mutex mutex_;
   std::deque<AppEvent> events_;
+  std::function<void()> wake_;
 };

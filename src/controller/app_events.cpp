@@ -31,6 +31,13 @@ void RadialInputApp::schedule_event_pump() {
 
 void RadialInputApp::process_app_events() {
   event_pump_job.reset();
+  drain_app_events();
+  if (!exiting) schedule_event_pump();
+}
+
+void RadialInputApp::drain_app_events() {
+  if (draining_app_events || exiting) return;
+  draining_app_events = true;
   try {
     // "退出" runs inside this drain and destroys the root: nothing behind it may reach Tk.
     while (!exiting) {
@@ -41,7 +48,17 @@ void RadialInputApp::process_app_events() {
   } catch (...) {
     // A failing handler ends this run's drain; the events behind it wait for the next run.
   }
-  if (!exiting) schedule_event_pump();
+  draining_app_events = false;
+}
+
+void RadialInputApp::start_event_wake() {
+  event_waker = std::make_unique<tk::Waker>([this] { drain_app_events(); });
+  app_events.set_wake([waker = event_waker.get()] { waker->wake(); });
+}
+
+void RadialInputApp::stop_event_wake() {
+  app_events.set_wake({});
+  event_waker.reset();
 }
 
 void RadialInputApp::handle_app_event(const AppEvent& event) {

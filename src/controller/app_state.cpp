@@ -127,6 +127,7 @@ void RadialInputApp::start_services() {
   start_hook_listeners();
   close_request_command = interp->create_command([this](const tk::Args&) { hide_to_tray(); });
   interp->call({"wm", "protocol", root, "WM_DELETE_WINDOW", close_request_command.name()});
+  start_event_wake();
   schedule_event_pump();
 }
 

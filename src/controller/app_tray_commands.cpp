@@ -102,6 +102,7 @@ void RadialInputApp::close() {
   right_hold_pending = false;
   right_hold_active = false;
   cancel_job(event_pump_job);
+  stop_event_wake();
   finish_clipboard_restore();  // before the root goes: the user's clipboard is not lost at exit
   cancel_job(preview_redraw_job);
   stop_hook_listeners();

@@ -32,6 +32,7 @@
 #include "settings/settings_theme.h"
 #include "tk/dialogs.h"
 #include "tk/interp.h"
+#include "tk/wake.h"
 #include "triggers/hook_state.h"
 #include "triggers/hotkey_listener.h"
 #include "triggers/mouse_button_listener.h"
@@ -191,6 +192,9 @@ class RadialInputApp {
   // --- Event queue (any thread posts) and pump (UI) ---
   AppEventQueue app_events;
   std::optional<tk::Job> event_pump_job;
+  // Runs the drain as soon as an event is posted; the pump's timer stays as the fallback.
+  std::unique_ptr<tk::Waker> event_waker;
+  bool draining_app_events = false;  // a handler's nested event loop must not drain again
   std::optional<tk::Job> clipboard_restore_job;
   std::optional<std::array<long long, 4>> last_overlay_key_signature;
   double last_overlay_key_time = 0.0;
@@ -217,6 +221,11 @@ class RadialInputApp {
   void schedule_event_pump();
   // UI: one run: drains the queue, then re-arms unless exiting.
   void process_app_events();
+  // UI: handles the queued events in order, unless a drain is already running.
+  void drain_app_events();
+  // UI: makes event_waker and lets the queue wake this thread; the second undoes it.
+  void start_event_wake();
+  void stop_event_wake();
   // UI: hands one event to its handler; throws what the handler threw.
   void handle_app_event(const AppEvent& event);
 

@@ -214,6 +214,25 @@ std::string readable_text_color(std::string_view fill, std::string_view dark, st
   return std::string(color_luminance(fill) >= 0.62 ? dark : light);
 }
 
+double contrast_ratio(std::string_view a, std::string_view b) {
+  auto linear = [](int component) {
+    const double c = component / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  auto relative = [&](std::string_view color) {
+    const Rgb c = hex_to_rgb(color);
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+  };
+  const double la = relative(a);
+  const double lb = relative(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string legible_color_on(std::string_view fill, std::string_view color) {
+  if (contrast_ratio(fill, color) >= MIN_TEXT_CONTRAST) return std::string(color);
+  return readable_text_color(fill);
+}
+
 std::string render_overlay_color(std::string_view color, double opacity, std::string_view background) {
   double o = clamp(opacity, 0.05, 1.0);
   if (o >= 0.995) return std::string(color);

@@ -73,6 +73,13 @@ double color_luminance(std::string_view color);
 // `dark` on fills of luminance 0.62 and above, else `light`.
 std::string readable_text_color(std::string_view fill, std::string_view dark = "#111111",
                                 std::string_view light = "#f4f4f5");
+// The contrast ratio of two colours as the accessibility guidelines define it: relative
+// luminances with sRGB linearisation, (lighter + 0.05) / (darker + 0.05); 1 to 21.
+double contrast_ratio(std::string_view a, std::string_view b);
+// Text and lines below this ratio against what they stand on cannot be read.
+inline constexpr double MIN_TEXT_CONTRAST = 3.0;
+// `color` where it stands out from `fill` by MIN_TEXT_CONTRAST, else readable_text_color(fill).
+std::string legible_color_on(std::string_view fill, std::string_view color);
 // The colour that shows `color` at `opacity` (limited to 0.05..1.0) over `background`; at 0.995
 // and above `color` itself, unchanged.
 std::string render_overlay_color(std::string_view color, double opacity,

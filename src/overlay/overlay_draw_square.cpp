@@ -123,7 +123,8 @@ void RadialOverlay::draw_square() {
     const std::string caption = text_of(tab, "shortcut", number) + " " + text_of(tab, "name", "环" + number);
     interp.call({c, "create", "text", (left + right) / 2, y1 + 27, "-text", caption, "-font",
                  font(10, active), "-fill",
-                 active ? overlay::readable_text_color(active_fill) : ring_name_color});
+                 active ? overlay::readable_text_color(active_fill)
+                        : overlay::legible_color_on(inactive_fill, ring_name_color)});
     square_ring_rects.push_back({i, left, y1 + 10, right, y1 + 44});
   }
 
@@ -146,13 +147,16 @@ void RadialOverlay::draw_square() {
         const bool hovered = same_index(square_hover_index, static_cast<size_t>(index));
         const Json action = config::parse_item_action(items[static_cast<size_t>(index)]);
         const std::string badge = badge_for(text_of(action, "type", "text"));
-        const bool lit = selected || hovered;
-        const std::string& fill = lit ? hover_fill : inactive_fill;
-        const std::string& outline = lit ? line_color : divider_color;
-        const std::string cell_text = lit ? overlay::readable_text_color(hover_fill) : text_color;
+        // The hovered cell keeps the resting fill under the selection's outline, drawn wider, so
+        // that the pointer and the keyboard's choice never look alike.
+        const bool pointed = hovered && !selected;
+        const std::string& fill = selected ? hover_fill : inactive_fill;
+        const std::string& outline = selected || pointed ? line_color : divider_color;
+        const std::string cell_text =
+            overlay::legible_color_on(fill, selected ? overlay::readable_text_color(hover_fill) : text_color);
         const std::string muted_fill = overlay::blend_hex_color(cell_text, fill, 0.55);
-        interp.call(
-            {c, "create", "rectangle", ix1, iy1, ix2, iy2, "-fill", fill, "-outline", outline, "-width", 1});
+        interp.call({c, "create", "rectangle", ix1, iy1, ix2, iy2, "-fill", fill, "-outline", outline,
+                     "-width", pointed ? 3 : 1});
         interp.call({c, "create", "text", ix1 + 12, iy1 + 15, "-text", std::to_string(col + 1), "-anchor",
                      "w", "-font", font(9, true), "-fill", muted_fill});
         interp.call({c, "create", "text", ix1 + 34, iy1 + 16, "-text", text_of(action, "label"), "-anchor",

@@ -11,7 +11,8 @@ void RadialOverlay::poll_cursor() {
   update_hover_selection();
   bool repaint = visual_state_signature() != previous;
   if (!is_square_mode() && !pointer_line_id) repaint = true;
-  if (repaint) {
+  // A change of hover alone recolours two segments in place.
+  if (repaint && !recolor_hover()) {
     draw();
   } else {
     update_pointer_line();
@@ -50,13 +51,21 @@ void RadialOverlay::update_hover_selection() {
 void RadialOverlay::update_pointer_line() {
   if (is_square_mode() || !canvas || !pointer_line_id) return;
   const overlay::ScreenRect origin = screen.get();
+  const overlay::Point to{static_cast<double>(mouse.x - origin.left),
+                          static_cast<double>(mouse.y - origin.top)};
+  // A pointer at rest repaints nothing.
+  const std::optional<overlay::Point>& drawn = radial_picture.pointer_to;
+  if (drawn && drawn->x == to.x && drawn->y == to.y) return;
   try {
-    interp.call({*canvas, "coords", *pointer_line_id, center.x - origin.left, center.y - origin.top,
-                 mouse.x - origin.left, mouse.y - origin.top});
+    interp.call(
+        {*canvas, "coords", *pointer_line_id, center.x - origin.left, center.y - origin.top, to.x, to.y});
   } catch (const tk::TclError&) {
     // The next poll repaints in full.
     pointer_line_id.reset();
+    return;
   }
+  radial_picture.pointer_to = to;
+  update_pointer_contrast();
 }
 
 void RadialOverlay::check_hover_auto_input() {

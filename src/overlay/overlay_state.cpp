@@ -15,7 +15,6 @@ RadialOverlay::RadialOverlay(tk::Interp& interp_in, const Json* config, RadialIn
     : interp(interp_in),
       font_family(tk::choose_ui_font_family(interp_in)),
       fonts(interp_in),
-      font_hold(interp_in),
       text_metrics(overlay::tk_text_metrics(
           fonts, [this](const overlay::OverlayFont& f) { return font(f.size, f.bold); })),
       app(owner),

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 #include "config/text.h"
+#include "overlay/glyph_batch.h"
 #include "overlay/radial_overlay.h"
 
 namespace {
@@ -11,6 +13,49 @@ namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 }  // namespace
+
+namespace overlay {
+
+double quantized_glyph_angle(double angle) {
+  double q = std::round(angle / GLYPH_ANGLE_STEP) * GLYPH_ANGLE_STEP;
+  q = std::fmod(q, 360.0);
+  if (q <= -180.0) q += 360.0;
+  if (q > 180.0) q -= 360.0;
+  return q == 0.0 ? 0.0 : q;  // no negative zero in the item's options
+}
+
+std::vector<long long> GlyphBatch::flush(tk::Interp& interp, const std::string& canvas) {
+  std::vector<size_t> order(glyphs_.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    const Glyph& ga = glyphs_[a];
+    const Glyph& gb = glyphs_[b];
+    return ga.font != gb.font ? ga.font < gb.font : ga.angle < gb.angle;
+  });
+  std::vector<long long> ids(glyphs_.size(), 0);
+  bool turned = true;
+  for (size_t index : order) {
+    const Glyph& g = glyphs_[index];
+    if (turned) {
+      try {
+        ids[index] = interp
+                         .call({canvas, "create", "text", g.x, g.y, "-text", g.text, "-fill", g.fill, "-font",
+                                g.font, "-angle", g.angle})
+                         .to_int();
+        continue;
+      } catch (const tk::TclError&) {
+        turned = false;
+      }
+    }
+    ids[index] =
+        interp.call({canvas, "create", "text", g.x, g.y, "-text", g.text, "-fill", g.fill, "-font", g.font})
+            .to_int();
+  }
+  glyphs_.clear();
+  return ids;
+}
+
+}  // namespace overlay
 
 void RadialOverlay::draw_arc_text(const overlay::ArcLabel& label) {
   const std::string text = text::trim(label.text);
@@ -48,8 +93,12 @@ void RadialOverlay::draw_arc_text(const overlay::ArcLabel& label) {
     const double y = label.cy - std::cos(rad) * label.radius;
     const double vx = bottom_half ? -std::cos(rad) : std::cos(rad);
     const double vy = bottom_half ? -std::sin(rad) : std::sin(rad);
-    const double rotation = -(std::atan2(vy, vx) * kDegrees);
-    draw_text_at_angle(x, y, chars[i], label.fill, font_name, rotation, target);
+    const double rotation = overlay::quantized_glyph_angle(-(std::atan2(vy, vx) * kDegrees));
+    if (label.batch != nullptr) {
+      label.batch->add({x, y, chars[i], label.fill, font_name, rotation});
+    } else {
+      draw_text_at_angle(x, y, chars[i], label.fill, font_name, rotation, target);
+    }
     cursor += w + fit.spacing;
   }
 }

@@ -120,11 +120,12 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
   // The native window exists only once Tk has done its idle work.
   interp.update_idletasks();
   platform::clear_no_activate_style(window_handle(interp, *win));
+  // Drawn before mapping: the window's first exposure paints the finished picture, once.
+  draw();
   interp.call({"wm", "deiconify", *win});
   interp.call({"raise", *win});
   interp.call({"focus", "-force", *win});
   interp.call({"focus", *canvas});
-  draw();
   poll_cursor();
 }
 

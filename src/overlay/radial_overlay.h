@@ -13,9 +13,10 @@
 
 #include "config/value.h"
 #include "overlay/geometry.h"
+#include "overlay/glyph_batch.h"
+#include "overlay/radial_picture.h"
 #include "overlay/text_fit.h"
 #include "platform/geometry.h"
-#include "tk/font_hold.h"
 #include "tk/fonts.h"
 #include "tk/interp.h"
 #include "triggers/key_matching.h"
@@ -94,6 +95,7 @@ struct ArcLabel {
   double max_height = 12;
   bool bold = false;
   std::optional<std::string> canvas;
+  GlyphBatch* batch = nullptr;  // collects the characters instead of drawing them at once
 };
 
 }  // namespace overlay
@@ -114,7 +116,6 @@ class RadialOverlay {
   // The UI font family, chosen once; every overlay text uses it.
   std::string font_family;
   tk::FontCache fonts;
-  tk::FontHold font_hold;  // after fonts: released before the names are deleted
   // The text-measuring seam of all fitting; tests replace it with fixed-width metrics.
   overlay::TextMetrics text_metrics;
   // Path of the canvas that fills the overlay window; none until the window is created.
@@ -264,9 +265,11 @@ class RadialOverlay {
 
   // --- Drawing: full repaint and its parts ---
   void draw();
-  void draw_labels(double cx, double cy, double inner_r, double outer_r, const Json& items, int ring_index,
-                   const std::string& text_color, const std::string& dim_text_color,
-                   const std::string& hover_fill);
+  // Puts the ring's labels into the batch; how many characters each label got.
+  std::vector<size_t> draw_labels(double cx, double cy, double inner_r, double outer_r, const Json& items,
+                                  int ring_index, const std::string& text_color,
+                                  const std::string& dim_text_color, const std::string& hover_fill,
+                                  overlay::GlyphBatch& batch);
   void draw_dividers(double cx, double cy, double inner_r, double outer_r, int count,
                      const std::string& color);
   void draw_center_segments(double cx, double cy, double radius, const std::string& fill_color,
@@ -277,6 +280,11 @@ class RadialOverlay {
                        const std::string& color);
   void draw_status_pill(double x, double y, const std::string& text, const std::string& color);
   void draw_square();
+  // The last radial picture; a change of hover alone recolours it in place (false: repaint).
+  overlay::RadialPicture radial_picture;
+  bool recolor_hover();
+  // The pointer line's parts over segments it would not stand out from, after it moved.
+  void update_pointer_contrast();
 
   // --- Text on the canvas ---
   void draw_arc_text(const overlay::ArcLabel& label);

@@ -15,6 +15,8 @@
 #include "overlay/appearance.h"
 #include "overlay/draw_support.h"
 #include "overlay/geometry.h"
+#include "overlay/glyph_batch.h"
+#include "overlay/radial_picture.h"
 #include "overlay/text_fit.h"
 #include "settings/settings_theme.h"
 
@@ -26,6 +28,8 @@ namespace {
 // The labels behind the legend swatches, each 105 px right of the one before.
 constexpr double kLegendX = 34;
 constexpr double kLegendStep = 105;
+// The compass angle of the preview's pointer line.
+constexpr double kPointerAngle = 38;
 
 }  // namespace
 
@@ -71,6 +75,8 @@ void RadialInputApp::draw_preview() {
   // The square branch leaves out the dark panel, so that its caption and hint, set in dark
   // colours below the square panel, stand on the light background.
   const std::string mode = preview_presentation_mode();
+  // Fonts tried while fitting stay realised for the whole repaint, not once per measurement.
+  const tk::FontCache::MeasuringScope measuring(overlay->fonts);
   interp->call({c, "delete", "all"});
   interp->call({c, "create", "rectangle", 0, 0, width, height, "-fill", UI_PREVIEW_PANEL, "-outline",
                 UI_PREVIEW_PANEL});
@@ -132,6 +138,10 @@ void RadialInputApp::draw_preview() {
   const std::string text_color = color("text_color");
   const std::string dim_text = color("dim_text_color");
 
+  // The characters go on after every ring, grouped by font and angle; no ring's shapes cover
+  // another ring's band.
+  overlay::GlyphBatch glyphs;
+  std::vector<std::pair<overlay::Band, std::string>> crossed;  // each band and its fill under the line
   for (int ring_index = n - 1; ring_index >= 0; --ring_index) {
     const Json* items = list_of(rings[static_cast<size_t>(ring_index)], "items");
     if (items == nullptr) continue;  // its band stays empty
@@ -139,9 +149,15 @@ void RadialInputApp::draw_preview() {
     const double outer_r = inner_r + thickness;
     const double extent = 360.0 / static_cast<double>(items->size());
     const bool is_active = ring_index == active_ring;
+    auto fill_of = [&](size_t segment_index) -> const std::string& {
+      const bool is_hover = is_active && segment_index == 0;
+      return is_hover ? hover : (is_active ? active : inactive);
+    };
+    const int under_line = overlay::segment_index(kPointerAngle, static_cast<int>(items->size()));
+    crossed.push_back({{inner_r, outer_r}, fill_of(static_cast<size_t>(under_line))});
     for (size_t segment_index = 0; segment_index < items->size(); ++segment_index) {
       const bool is_hover = is_active && segment_index == 0;
-      const std::string& fill = is_hover ? hover : (is_active ? active : inactive);
+      const std::string& fill = fill_of(segment_index);
       const double start = static_cast<double>(segment_index) * extent;
       interp->call({c, "create", "arc", cx - outer_r, cy - outer_r, cx + outer_r, cy + outer_r, "-start",
                     overlay::tk_arc_start(start), "-extent", -extent, "-style", "pieslice", "-fill", fill,
@@ -155,16 +171,19 @@ void RadialInputApp::draw_preview() {
       arc.center_angle = start + extent / 2;
       arc.span_angle = extent;
       arc.text = label;
-      arc.fill = is_hover ? overlay::readable_text_color(hover) : (is_active ? text_color : dim_text);
+      arc.fill = overlay::legible_color_on(
+          fill, is_hover ? overlay::readable_text_color(hover) : (is_active ? text_color : dim_text));
       arc.base_size = static_cast<int>(overlay::clamp(thickness * 0.34, 7, 18));
       arc.max_height = std::max(8.0, thickness * 0.62);
       arc.bold = is_active;
       arc.canvas = c;
+      arc.batch = &glyphs;
       overlay->draw_arc_text(arc);
     }
     interp->call({c, "create", "oval", cx - inner_r, cy - inner_r, cx + inner_r, cy + inner_r, "-fill",
                   UI_PREVIEW_BG, "-outline", divider, "-width", 1});
   }
+  glyphs.flush(*interp, c);
 
   const double center_radius = std::max(10.0, inner);
   const double bx1 = cx - center_radius;
@@ -192,22 +211,31 @@ void RadialInputApp::draw_preview() {
       const std::string& font = overlay->font(fitted.size, true);
       interp->call({c, "create", "text", at.x + 1, at.y + 1, "-text", fitted.text, "-fill", "#09090b",
                     "-font", font, "-width", wedge_width, "-justify", "center"});
-      interp->call({c, "create", "text", at.x, at.y, "-text", fitted.text, "-fill", text_color, "-font", font,
-                    "-width", wedge_width, "-justify", "center"});
+      interp->call({c, "create", "text", at.x, at.y, "-text", fitted.text, "-fill",
+                    overlay::legible_color_on(center_color, text_color), "-font", font, "-width", wedge_width,
+                    "-justify", "center"});
     }
   } else {
     interp->call(
         {c, "create", "oval", bx1, by1, bx2, by2, "-fill", center_color, "-outline", divider, "-width", 1});
-    interp->call({c, "create", "text", cx, cy - 6, "-text", "激活中", "-fill", text_color, "-font",
-                  overlay->font(11, true)});
+    interp->call({c, "create", "text", cx, cy - 6, "-text", "激活中", "-fill",
+                  overlay::legible_color_on(center_color, text_color), "-font", overlay->font(11, true)});
     interp->call({c, "create", "text", cx, cy + 16, "-text", "Tab", "-fill", dim_text, "-font",
                   overlay->font(9, false)});
   }
 
-  const overlay::Point tip = point_at(max_outer + layout.pointer_extension, 38);
+  const overlay::Point tip = point_at(max_outer + layout.pointer_extension, kPointerAngle);
   const double line_width = config::number_or(config::member(appearance, "line_width"), 1.0);
-  interp->call({c, "create", "line", cx, cy, tip.x, tip.y, "-fill", line_color, "-width",
-                std::max(1, static_cast<int>(line_width))});
+  const int drawn_width = std::max(1, static_cast<int>(line_width));
+  interp->call({c, "create", "line", cx, cy, tip.x, tip.y, "-fill", line_color, "-width", drawn_width});
+  // Over a fill it would not stand out from, the line takes the fill's readable colour.
+  for (const auto& [band, fill] : crossed) {
+    if (overlay::contrast_ratio(line_color, fill) >= overlay::MIN_TEXT_CONTRAST) continue;
+    const std::optional<overlay::LineStretch> part = overlay::band_stretch(cx, cy, tip.x, tip.y, band);
+    if (!part) continue;
+    interp->call({c, "create", "line", part->from.x, part->from.y, part->to.x, part->to.y, "-fill",
+                  overlay::readable_text_color(fill), "-width", drawn_width});
+  }
   interp->call({c, "create", "oval", tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4, "-fill", line_color,
                 "-outline", line_color});
 

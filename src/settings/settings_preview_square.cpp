@@ -101,8 +101,10 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
     tcl.call({canvas, "create", "rectangle", x1, tab_y1, x2, tab_y2, "-fill", tab_fill, "-outline",
               active ? line_color : divider_color, "-width", 1});
     tcl.call({canvas, "create", "text", (x1 + x2) / 2, (tab_y1 + tab_y2) / 2, "-anchor", "center", "-text",
-              tab_label, "-fill", active ? overlay::readable_text_color(tab_fill) : ring_name_color, "-font",
-              overlay->font(tab_font_size, active)});
+              tab_label, "-fill",
+              active ? overlay::readable_text_color(tab_fill)
+                     : overlay::legible_color_on(tab_fill, ring_name_color),
+              "-font", overlay->font(tab_font_size, active)});
   }
 
   const double list_x = panel_x1 + 18;
@@ -143,8 +145,9 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
         overlay::elide_preview_text(overlay->text_metrics, label_font, labels[static_cast<size_t>(index)],
                                     std::max(4.0, x2 - label_x - 5));
     tcl.call({canvas, "create", "text", label_x, y1 + 15, "-anchor", "w", "-text", display_label, "-fill",
-              selected ? overlay::readable_text_color(cell_fill) : text_color, "-font",
-              overlay->font(label_font_size, true)});
+              selected ? overlay::readable_text_color(cell_fill)
+                       : overlay::legible_color_on(cell_fill, text_color),
+              "-font", overlay->font(label_font_size, true)});
   }
 
   tcl.call({canvas, "create", "text", 34, title_y, "-anchor", "w", "-text",

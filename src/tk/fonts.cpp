@@ -20,6 +20,7 @@ std::string choose_ui_font_family(Interp& interp) {
 }
 
 FontCache::~FontCache() {
+  measuring_.reset();
   for (auto& [key, name] : fonts_) interp_.try_call({"font", "delete", name});
 }
 
@@ -33,13 +34,21 @@ const std::string& FontCache::font(const std::string& family, int size, bool bol
   return fonts_.emplace(key, std::move(name)).first->second;
 }
 
+void FontCache::hold_while_measuring(const std::string& font_name) {
+  if (scopes_ == 0) return;
+  if (!measuring_) measuring_.emplace(interp_);
+  measuring_->hold(font_name);
+}
+
 int FontCache::measure(const std::string& font_name, const std::string& text) {
+  hold_while_measuring(font_name);
   return static_cast<int>(interp_.call({"font", "measure", font_name, text}).to_int());
 }
 
 int FontCache::linespace(const std::string& font_name) {
   auto it = linespaces_.find(font_name);
   if (it != linespaces_.end()) return it->second;
+  hold_while_measuring(font_name);
   int value = static_cast<int>(interp_.call({"font", "metrics", font_name, "-linespace"}).to_int());
   linespaces_.emplace(font_name, value);
   return value;

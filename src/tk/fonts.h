@@ -2,9 +2,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
+#include "tk/font_hold.h"
 #include "tk/interp.h"
 
 namespace tk {
@@ -29,8 +31,27 @@ class FontCache {
   int linespace(const std::string& font_name);
   size_t size() const { return fonts_.size(); }
 
+  // While one lives, every font measured stays realised: Tk frees a font that nothing uses after
+  // each measurement and searches the font configuration again for the next. Afterwards only the
+  // fonts that widgets and items use stay realised, which keeps the idle program small.
+  class MeasuringScope {
+   public:
+    explicit MeasuringScope(FontCache& cache) : cache_(cache) { ++cache_.scopes_; }
+    MeasuringScope(const MeasuringScope&) = delete;
+    MeasuringScope& operator=(const MeasuringScope&) = delete;
+    ~MeasuringScope() {
+      if (--cache_.scopes_ == 0) cache_.measuring_.reset();
+    }
+
+   private:
+    FontCache& cache_;
+  };
+
  private:
+  void hold_while_measuring(const std::string& font_name);
   Interp& interp_;
+  int scopes_ = 0;
+  std::optional<FontHold> measuring_;
   std::map<std::tuple<std::string, int, bool>, std::string> fonts_;
   std::map<std::string, int> linespaces_;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_fixture.h"
@@ -18,8 +19,46 @@ class EventPump : public apptest::AppTest {
     // Runs are driven by hand here.
     app->event_pump_job->cancel();
     app->event_pump_job.reset();
+    app->stop_event_wake();
   }
 };
+
+// The pump's timer stopped: only the wake that a post sends can drain the queue.
+class EventWake : public apptest::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    start();
+    app->event_pump_job->cancel();
+    app->event_pump_job.reset();
+  }
+};
+
+TEST_F(EventWake, PostsFromOtherThreads_AreHandledAtTheNextPassOfTheLoop_InPostingOrder) {
+  std::vector<std::string> shown;
+  app->status_var->on_write([&] { shown.push_back(app->status_var->get()); });
+  std::thread poster([&] {
+    for (const char* text : {"一", "二", "三"}) app->post_app_event("status", text);
+  });
+  poster.join();
+  ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }));
+  EXPECT_EQ(shown, (std::vector<std::string>{"一", "二", "三"}));
+  EXPECT_FALSE(app->event_pump_job.has_value()) << "a woken drain arms no timer of its own";
+}
+
+TEST_F(EventWake, HotkeyTypedOnTheDesktop_OpensTheOverlay_WithoutThePumpTimer) {
+  desk.press("ctrl+alt+space");
+  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
+}
+
+TEST_F(EventWake, AfterTheWakeStops_APostWaitsForTheTimer) {
+  app->stop_event_wake();
+  app->post_app_event("status", "later");
+  drain_window_messages();
+  EXPECT_EQ(status(), "已就绪");
+  app->schedule_event_pump();
+  ASSERT_TRUE(pump_until([&] { return status() == "later"; }));
+}
 
 TEST_F(EventPump, EmptyRun_ChangesNothingAndArmsTheNextRun) {
   app->process_app_events();

@@ -23,6 +23,7 @@ class AppHooks : public apptest::AppTest {
     // Runs are driven by hand here.
     app->event_pump_job->cancel();
     app->event_pump_job.reset();
+    app->stop_event_wake();  // the queue is read by the test
   }
 
   // Waits until `count` events are queued and takes them all out, in their order.

@@ -36,6 +36,7 @@ class Tray : public apptest::AppTest {
   void hold_pump() {
     app->event_pump_job->cancel();
     app->event_pump_job.reset();
+    app->stop_event_wake();  // the queue is read by the test
   }
 
   // Chooses the entry (none: the menu is dismissed) and lets the pump show the menu.

@@ -235,4 +235,26 @@ TEST(Appearance, ColourArithmeticWorkedExamples) {
   EXPECT_DOUBLE_EQ(overlay::color_luminance("#000000"), 0.0);
 }
 
+TEST(Appearance, LegibleColour_KeepsTheColourFrom3To1_ElseTakesTheReadableOneOfTheFill) {
+  struct Row {
+    const char* name;
+    const char* fill;
+    const char* color;
+    const char* expected;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"default labels on the active ring (1.03:1)", "#f7f7f8", "#f4f4f5", "#111111"},
+           {"default pointer line on the active ring", "#f7f7f8", "#f5f5f5", "#111111"},
+           {"default labels on an inactive ring", "#303136", "#a8a8ad", "#a8a8ad"},
+           {"light text on the dark centre", "#101114", "#f4f4f5", "#f4f4f5"},
+           {"mid grey just under 3:1 on black", "#000000", "#595959", "#f4f4f5"},
+           {"mid grey just over 3:1 on black", "#000000", "#5a5a5a", "#5a5a5a"},
+       }) {
+    EXPECT_EQ(overlay::legible_color_on(r.fill, r.color), r.expected) << r.name;
+  }
+  EXPECT_DOUBLE_EQ(overlay::contrast_ratio("#ffffff", "#000000"), 21.0);
+  EXPECT_DOUBLE_EQ(overlay::contrast_ratio("#123456", "#123456"), 1.0);
+  EXPECT_NEAR(overlay::contrast_ratio("#f4f4f5", "#f7f7f8"), 1.03, 0.01);
+}
+
 }  // namespace

@@ -119,27 +119,32 @@ TEST_F(SquareDraw, CellsCarryNumberLabelAndBadgeAndMatchTheirHitRectangles) {
                                              "文",     "1",      "六", "文", "2",    "七", "文"}));
   std::vector<DrawnItem> cell_boxes = drawn("rectangle");
   EXPECT_EQ(cget(cell_boxes[2].id, "-fill"), "#303136");
-  EXPECT_EQ(cget(cell_boxes[3].id, "-fill"), "#ffffff");  // hovered
+  // The hovered cell keeps the resting fill under a wide frame; the selected one is lit.
+  EXPECT_EQ(cget(cell_boxes[3].id, "-fill"), "#303136");  // hovered
+  EXPECT_EQ(cget(cell_boxes[3].id, "-outline"), "#f5f5f5");
+  EXPECT_EQ(cget(cell_boxes[3].id, "-width"), "3.0");
   EXPECT_EQ(cget(cell_boxes[8].id, "-fill"), "#ffffff");  // selected
   EXPECT_EQ(cget(cell_boxes[8].id, "-outline"), "#f5f5f5");
+  EXPECT_EQ(cget(cell_boxes[8].id, "-width"), "1.0");
   std::vector<DrawnItem> text = drawn("text");
   EXPECT_EQ(font_of(text[2].id), (std::pair<int, std::string>{10, "bold"}));
   EXPECT_EQ(cget(text[2].id, "-anchor"), "w");
   EXPECT_EQ(status_text(), "当前层：混  ·  Tab/PgUp/PgDn/↑↓切行  ←→切词条  1-5选择");
 }
 
-TEST_F(SquareDraw, RingStageMarksOnlyTheHoveredCell) {
+TEST_F(SquareDraw, RingStageFramesOnlyTheHoveredCell) {
   config["rings"] = Json::array({layer("甲", "1", 3)});
   overlay->square_selected_index = 0;
   overlay->square_hover_index = 2;
   overlay->draw();
   std::vector<DrawnItem> boxes = drawn("rectangle");
   ASSERT_EQ(boxes.size(), 5u);  // panel, tab, three cells
-  EXPECT_EQ(cget(boxes[2].id, "-fill"), "#303136");
-  EXPECT_EQ(cget(boxes[4].id, "-fill"), "#ffffff");
+  for (size_t cell = 2; cell < 5; ++cell) EXPECT_EQ(cget(boxes[cell].id, "-fill"), "#303136") << cell;
+  EXPECT_EQ(cget(boxes[4].id, "-width"), "3.0") << "the hovered cell is framed";
+  EXPECT_EQ(cget(boxes[2].id, "-width"), "1.0") << "in the layer stage no cell is selected";
   overlay->square_hover_index.reset();
   overlay->draw();
-  for (const DrawnItem& b : drawn("rectangle")) EXPECT_NE(cget(b.id, "-fill"), "#ffffff");
+  for (const DrawnItem& b : drawn("rectangle")) EXPECT_EQ(cget(b.id, "-width"), "1.0");
 }
 
 TEST_F(SquareDraw, RowWindowFollowsTheSelectionWithARowSuffix) {

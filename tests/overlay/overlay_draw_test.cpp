@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 
 #include "overlay/appearance.h"
@@ -21,22 +22,69 @@ double distance_from_centre(const DrawnItem& item) {
   return std::hypot(item.coords[0] - kCx, item.coords[1] - kCy);
 }
 
-TEST_F(RadialDraw, DefaultRingsArePieSlicesDrawnOutermostFirst) {
-  overlay->draw();
-  std::vector<DrawnItem> arcs = drawn("arc");
-  ASSERT_EQ(arcs.size(), 18u);
-  const std::vector<double> starts = {90, 30, -30, -90, -150, -210};
-  for (size_t k = 0; k < 6; ++k) {
-    const DrawnItem& arc = arcs[k];
-    EXPECT_EQ(arc.coords, (std::vector<double>{kCx - 258, kCy - 258, kCx + 258, kCy + 258})) << k;
-    EXPECT_NEAR(turn(cget_number(arc.id, "-start")), turn(starts[k]), 1e-9) << k;
-    EXPECT_NEAR(cget_number(arc.id, "-extent"), -60, 1e-9) << k;
-    EXPECT_EQ(cget(arc.id, "-style"), "pieslice");
-    EXPECT_EQ(cget(arc.id, "-fill"), "#303136");  // inactive ring at full opacity
-    EXPECT_EQ(cget(arc.id, "-outline"), "#777a82");
+// A ring-sector polygon read back: its radii, the compass angles it spans and the largest
+// distance by which one of its edges strays inside the outer circle.
+struct Sector {
+  double inner = 0;
+  double outer = 0;
+  double start = 0;
+  double end = 0;
+  double worst_sagitta = 0;
+};
+
+Sector sector_of(const DrawnItem& polygon) {
+  Sector s;
+  const size_t points = polygon.coords.size() / 2;
+  const size_t half = points / 2;  // the outer arc, then the inner one back
+  auto radius = [&](size_t i) {
+    return std::hypot(polygon.coords[2 * i] - kCx, polygon.coords[2 * i + 1] - kCy);
+  };
+  auto angle = [&](size_t i) {
+    return turn(std::atan2(polygon.coords[2 * i] - kCx, kCy - polygon.coords[2 * i + 1]) * 180 /
+                std::numbers::pi);
+  };
+  s.outer = radius(0);
+  s.inner = radius(points - 1);
+  s.start = angle(0);
+  s.end = angle(half - 1);
+  for (size_t i = 0; i + 1 < half; ++i) {
+    const double step = std::abs(angle(i + 1) - angle(i)) * std::numbers::pi / 180;
+    s.worst_sagitta =
+        std::max(s.worst_sagitta, s.outer * (1 - std::cos(std::min(step, 2 * std::numbers::pi - step) / 2)));
   }
-  EXPECT_EQ(arcs[12].coords, (std::vector<double>{kCx - 126, kCy - 126, kCx + 126, kCy + 126}));
-  EXPECT_EQ(cget(arcs[12].id, "-fill"), "#f7f7f8");  // ring 0 is active
+  for (size_t i = 0; i < points; ++i) {
+    const double r = radius(i);
+    EXPECT_TRUE(std::abs(r - s.outer) < 1e-6 || std::abs(r - s.inner) < 1e-6) << "point " << i << " at " << r;
+  }
+  return s;
+}
+
+TEST_F(RadialDraw, DefaultRingsAreRingSectorsDrawnOutermostFirst) {
+  overlay->draw();
+  std::vector<DrawnItem> sectors = drawn("polygon");
+  ASSERT_EQ(sectors.size(), 18u);
+  for (size_t k = 0; k < 6; ++k) {
+    const Sector s = sector_of(sectors[k]);
+    EXPECT_NEAR(s.outer, 258, 1e-6) << k;
+    EXPECT_NEAR(s.inner, 200, 1e-6) << k;
+    EXPECT_NEAR(s.start, 60.0 * static_cast<double>(k), 1e-6) << k;
+    EXPECT_NEAR(turn(s.end), turn(60.0 * static_cast<double>(k + 1)), 1e-6) << k;
+    EXPECT_LE(s.worst_sagitta, 0.25) << "the polygon follows the circle closely at 1:1";
+    EXPECT_EQ(cget(sectors[k].id, "-fill"), "#303136");  // inactive ring at full opacity
+    EXPECT_EQ(cget(sectors[k].id, "-outline"), "");
+  }
+  EXPECT_NEAR(sector_of(sectors[12]).outer, 126, 1e-6);
+  EXPECT_NEAR(sector_of(sectors[12]).inner, 68, 1e-6);
+  EXPECT_EQ(cget(sectors[12].id, "-fill"), "#f7f7f8");  // ring 0 is active
+  // Each ring's outer edge in the divider colour; the active ring also in the line colour.
+  std::vector<std::pair<double, std::string>> edges;
+  for (const DrawnItem& oval : drawn("oval")) {
+    if (cget(oval.id, "-fill").empty())
+      edges.push_back({kCx - oval.coords[0], cget(oval.id, "-outline") + "/" + cget(oval.id, "-width")});
+  }
+  EXPECT_EQ(edges,
+            (std::vector<std::pair<double, std::string>>{
+                {258, "#777a82/1.0"}, {192, "#777a82/1.0"}, {126, "#777a82/1.0"}, {126, "#f5f5f5/2.0"}}));
   for (const DrawnItem& item : drawn()) {
     EXPECT_TRUE(interp().call({".c", "gettags", item.id}).elements().empty()) << item.id;
   }
@@ -69,7 +117,10 @@ TEST_F(RadialDraw, StackingRunsFromRingsToCentreLineHubAndPill) {
   EXPECT_EQ(drawn()[static_cast<size_t>(position(line))].coords, (std::vector<double>{kCx, kCy, 1000, 500}));
   EXPECT_EQ(cget(line, "-capstyle"), "round");
   EXPECT_EQ(cget_number(line, "-width"), 2);
-  const DrawnItem& hub = items[static_cast<size_t>(position(line) + 1)];
+  // Above the line its parts over fills it would not stand out from, one per ring; then the hub.
+  for (size_t part = 1; part <= 3; ++part)
+    EXPECT_EQ(items[static_cast<size_t>(position(line)) + part].type, "line");
+  const DrawnItem& hub = items[static_cast<size_t>(position(line) + 4)];
   EXPECT_EQ(hub.type, "oval");
   EXPECT_EQ(hub.coords, (std::vector<double>{kCx - 9, kCy - 9, kCx + 9, kCy + 9}));
   // The pill is last: its rectangle just beneath its text.
@@ -113,10 +164,11 @@ TEST_F(RadialDraw, RingWithoutItemsKeepsItsBand) {
   config["rings"][1]["items"] = Json::array();
   overlay->active_ring = 1;
   overlay->draw();
-  std::vector<DrawnItem> arcs = drawn("arc");
-  ASSERT_EQ(arcs.size(), 12u);
-  EXPECT_EQ(arcs[0].coords[0], kCx - 258);  // ring 2 still spans 200..258
-  EXPECT_EQ(arcs[6].coords[0], kCx - 126);
+  std::vector<DrawnItem> sectors = drawn("polygon");
+  ASSERT_EQ(sectors.size(), 12u);
+  EXPECT_NEAR(sector_of(sectors[0]).inner, 200, 1e-6);  // ring 2 still spans 200..258
+  EXPECT_NEAR(sector_of(sectors[0]).outer, 258, 1e-6);
+  EXPECT_NEAR(sector_of(sectors[6]).outer, 126, 1e-6);
   // The active ring has no band, but its pill stands below where the band would end.
   EXPECT_EQ(drawn().back().coords, (std::vector<double>{kCx, kCy + 68 + 66 + 58 + 20}));
 }
@@ -124,9 +176,12 @@ TEST_F(RadialDraw, RingWithoutItemsKeepsItsBand) {
 TEST_F(RadialDraw, OneItemRingIsAFullTurnWithItsLabelStraightDown) {
   config["rings"] = Json::array({Json{{"name", "独"}, {"items", Json::array({"甲"})}}});
   overlay->draw();
-  std::vector<DrawnItem> arcs = drawn("arc");
-  ASSERT_EQ(arcs.size(), 1u);
-  EXPECT_NEAR(turn(cget_number(arcs[0].id, "-start")), 90, 1e-9);
+  std::vector<DrawnItem> sectors = drawn("polygon");
+  ASSERT_EQ(sectors.size(), 1u);
+  const Sector whole = sector_of(sectors[0]);
+  EXPECT_NEAR(whole.start, 0, 1e-6);
+  EXPECT_NEAR(turn(whole.end + 1e-9), 0, 1e-6) << "a full turn back to straight up";
+  EXPECT_LE(whole.worst_sagitta, 0.25);
   std::vector<DrawnItem> lines = drawn("line");
   EXPECT_EQ(lines[0].coords, (std::vector<double>{kCx, kCy - 68, kCx, kCy - 126}));
   std::vector<DrawnItem> chars = drawn("text");
@@ -141,11 +196,11 @@ TEST_F(RadialDraw, HoveredSegmentIsOpaqueWithReadableLabelBoldOnlyOnTheActiveRin
   overlay->hover_ring = 1;
   overlay->hover_segment = 0;
   overlay->draw();
-  std::vector<DrawnItem> arcs = drawn("arc");
-  EXPECT_EQ(cget(arcs[6].id, "-fill"), "#ffffff");  // ring 1, segment 0
-  EXPECT_EQ(cget(arcs[7].id, "-fill"), overlay::blend_hex_color("#303136", "#101114", 0.5));
-  EXPECT_EQ(cget(arcs[12].id, "-fill"), overlay::blend_hex_color("#f7f7f8", "#101114", 0.5));
-  EXPECT_EQ(cget(arcs[7].id, "-outline"), overlay::blend_hex_color("#777a82", "#101114", 0.58));
+  std::vector<DrawnItem> sectors = drawn("polygon");
+  EXPECT_EQ(cget(sectors[6].id, "-fill"), "#ffffff");  // ring 1, segment 0
+  EXPECT_EQ(cget(sectors[7].id, "-fill"), overlay::blend_hex_color("#303136", "#101114", 0.5));
+  EXPECT_EQ(cget(sectors[12].id, "-fill"), overlay::blend_hex_color("#f7f7f8", "#101114", 0.5));
+  EXPECT_EQ(cget(drawn("oval")[0].id, "-outline"), overlay::blend_hex_color("#777a82", "#101114", 0.58));
   // Ring 1's first label "广角" sits around compass 30 at radius 163.
   bool found = false;
   for (const DrawnItem& item : drawn("text")) {

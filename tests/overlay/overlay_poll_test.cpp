@@ -63,13 +63,22 @@ TEST_F(OverlayPoll, WithinOneSegment_OnlyThePointerLineMoves_AndTheDwellGoesOn) 
   EXPECT_EQ(overlay->hover_started, started);
 }
 
-TEST_F(OverlayPoll, ToAnotherSegment_RepaintsAndRestartsTheDwell) {
+TEST_F(OverlayPoll, ToAnotherSegment_RecoloursTheTwoSegmentsInPlaceAndRestartsTheDwell) {
   open();
   poll_at(960, 420);
   const std::vector<std::string> picture = item_ids();
+  const overlay::RingPicture& ring0 = overlay->radial_picture.rings_drawn.back();
+  auto fill_of = [&](int segment) {
+    return app->interp
+        ->call({*overlay->canvas, "itemcget", ring0.segments[static_cast<size_t>(segment)].shape, "-fill"})
+        .str();
+  };
+  EXPECT_EQ(fill_of(0), "#ffffff");
   now += 0.3;
   poll_at(1060, 520);  // straight right: segment 1
-  EXPECT_NE(item_ids(), picture);
+  EXPECT_EQ(item_ids(), picture) << "no repaint";
+  EXPECT_EQ(fill_of(0), "#f7f7f8");
+  EXPECT_EQ(fill_of(1), "#ffffff");
   EXPECT_EQ(overlay->hover_started, now);
   EXPECT_EQ(overlay->hover_key, (overlay::RingHit{0, 1}));
 }

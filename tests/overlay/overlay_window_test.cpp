@@ -104,6 +104,20 @@ TEST_F(OverlayWindow, Show_OpensBorderlessTopmostAndFocused_AndRemembersTheTarge
   EXPECT_FALSE(app->interp->call({*overlay->canvas, "find", "all"}).elements().empty()) << "painted at once";
 }
 
+TEST_F(OverlayWindow, Show_DrawsThePictureBeforeTheWindowMaps_SoItPaintsOnce) {
+  overlay->create();
+  app->interp->eval_constant(
+      "set ::items_at_map -1; trace add execution wm enter {apply {{command op} {"
+      "if {[lindex $command 1] eq {deiconify}} {set ::items_at_map [llength [.radial_overlay.canvas find "
+      "all]]}"
+      "}}}");
+  open_at({960, 520});
+  const long long drawn =
+      static_cast<long long>(app->interp->call({*overlay->canvas, "find", "all"}).elements().size());
+  EXPECT_GT(drawn, 0);
+  EXPECT_EQ(app->interp->eval_constant("set ::items_at_map").to_int(), drawn);
+}
+
 TEST_F(OverlayWindow, Show_OnAnOpenOverlay_ResetsTheInteractionState) {
   app->config["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
   open_at();

@@ -1,0 +1,141 @@
+// The whole program on the simulated desktop under X: from the trigger typed on the desktop (the
+// hook thread's input) to the overlay fully painted, and the resident memory of the idle program.
+// "Painted" is Tk's own drained point: the overlay is mapped and `update` (which waits for the X
+// server and handles the exposure it sends) finds nothing left to do. Needs an X display.
+#include <benchmark/benchmark.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/constants.h"
+#include "controller/radial_input_app.h"
+#include "platform/sim/desktop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Program {
+  std::filesystem::path dir;
+  sim::Desktop desk;
+  std::unique_ptr<RadialInputApp> app;
+  double shown_after = 0;  // seconds from the trigger to the end of the handler that opened it
+
+  Program() {
+    char name[] = "/tmp/revivov_bench_XXXXXX";
+    dir = mkdtemp(name);
+    config::set_app_dir_for_tests(dir);
+    app = std::make_unique<RadialInputApp>();
+    desk.set_cursor(960, 520);
+    // The hooks start on their own threads; the trigger's status is their report.
+    run_for(std::chrono::milliseconds(300));
+  }
+  ~Program() {
+    app.reset();
+    std::filesystem::remove_all(dir);
+  }
+  // The program's own loop, blocking between events, for a while.
+  void run_for(Clock::duration span) {
+    const Clock::time_point end = Clock::now() + span;
+    while (Clock::now() < end && app->interp->root_exists()) {
+      app->interp->after(1, [] {});  // bounds the blocking wait below
+      Tcl_DoOneEvent(0);
+    }
+  }
+  // One open by the typed trigger; the time until the overlay is painted.
+  double open() {
+    app->ignore_hotkey_until = 0;
+    const Clock::time_point start = Clock::now();
+    // Key-downs only: the trigger fires on the space's key-down, and the key-ups go to the open
+    // overlay after the measured point.
+    desk.key_down(win::VK_CONTROL);
+    desk.key_down(win::VK_MENU);
+    desk.key_down(win::VK_SPACE);
+    const Clock::time_point give_up = start + std::chrono::seconds(5);
+    while (!app->overlay->visible && Clock::now() < give_up) {
+      app->interp->after(1, [] {});
+      Tcl_DoOneEvent(0);
+    }
+    if (!app->overlay->visible) {
+      std::fprintf(stderr, "the overlay did not open: %s (%zu queued)\n", app->status_var->get().c_str(),
+                   app->app_events.size());
+      std::abort();
+    }
+    shown_after = std::chrono::duration<double>(Clock::now() - start).count();
+    app->interp->update();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    desk.key_up(win::VK_SPACE);
+    desk.key_up(win::VK_MENU);
+    desk.key_up(win::VK_CONTROL);
+    run_for(std::chrono::milliseconds(40));
+    return seconds;
+  }
+  void close() {
+    app->overlay->hide();
+    app->interp->update();
+  }
+};
+
+double resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+void BM_TriggerToPainted(benchmark::State& state) {
+  Program program;
+  program.open();  // the first open also realises the fonts
+  program.close();
+  std::vector<double> samples;
+  std::vector<double> handled;
+  for (auto _ : state) {
+    const double seconds = program.open();
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1000.0);
+    handled.push_back(program.shown_after * 1000.0);
+    state.PauseTiming();
+    program.close();
+    program.run_for(std::chrono::milliseconds(5));
+    state.ResumeTiming();
+  }
+  auto at = [](std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+  };
+  state.counters["median_ms"] = at(samples, 0.5);
+  state.counters["p95_ms"] = at(samples, 0.95);
+  state.counters["max_ms"] = at(samples, 1.0);
+  // Until the handler that opened it returned (drawn and mapped), before Tk paints the exposure.
+  state.counters["opened_median_ms"] = at(handled, 0.5);
+}
+BENCHMARK(BM_TriggerToPainted)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// Resident memory after 30 s of idling, then after 20 opens and closes and a short idle.
+void BM_IdleResidentMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    Program program;
+    program.run_for(std::chrono::seconds(30));
+    state.counters["idle_30s_MB"] = resident_mb();
+    for (int i = 0; i < 20; ++i) {
+      program.open();
+      program.run_for(std::chrono::milliseconds(50));
+      program.close();
+    }
+    program.run_for(std::chrono::seconds(2));
+    state.counters["after_20_opens_MB"] = resident_mb();
+  }
+}
+BENCHMARK(BM_IdleResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

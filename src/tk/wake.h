@@ -1,0 +1,38 @@
+// Wakes the thread that made it from any other thread: a Tcl event queued to that thread and an
+// alert to its notifier, so a blocked event loop runs the callback at once instead of at its next
+// timer. Repeated wakes before the callback runs merge into one.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+struct Tcl_Event;
+
+namespace tk {
+
+class Waker {
+ public:
+  // Made on the thread whose event loop runs `fn`.
+  explicit Waker(std::function<void()> fn);
+  Waker(const Waker&) = delete;
+  Waker& operator=(const Waker&) = delete;
+  // On the owning thread: no callback runs afterwards, and wakes still in the queue are dropped.
+  ~Waker();
+
+  // Any thread; never waits for the owning thread.
+  void wake();
+
+  struct Event;
+
+ private:
+  static int run(Tcl_Event* event, int flags);
+  static int is_mine(Tcl_Event* event, void* waker);
+  void* thread_;  // the owning thread's Tcl_ThreadId
+  std::function<void()> fn_;
+  std::mutex mutex_;  // wake against teardown
+  bool closed_ = false;
+  std::atomic<bool> pending_{false};
+};
+
+}  // namespace tk
