@@ -1,7 +1,9 @@
 #include "triggers/trigger_grammar.h"
 
 #include <array>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/key_names.h"
 #include "config/errors.h"
@@ -15,19 +17,6 @@ using Alias = std::pair<std::string_view, std::string_view>;
 
 constexpr std::array<std::string_view, 8> kDashWords{"ctrl",  "control", "ctl", "alt",
                                                      "shift", "win",     "cmd", "windows"};
-
-// Chinese button words, replaced in this order (侧键1 before 侧键).
-constexpr std::array<Alias, 9> kButtonWords{{{"单击", ""},
-                                             {"鼠标", "mouse"},
-                                             {"中键", "middle"},
-                                             {"滚轮", "middle"},
-                                             {"侧键1", "x1"},
-                                             {"侧键2", "x2"},
-                                             {"侧键", "x1"},
-                                             {"左键", "left"},
-                                             {"右键", "right"}}};
-
-constexpr std::array<std::string_view, 3> kDoubleMarkers{"double", "dbl", "双击"};
 
 constexpr std::array<Alias, 28> kMouseAliases{{
     {"left", "mouse_left"},
@@ -59,6 +48,7 @@ constexpr std::array<Alias, 28> kMouseAliases{{
     {"mouse5", "mouse_x2"},
     {"forward", "mouse_x2"},
 }};
+constexpr size_t kLongestMouseAlias = 12;  // "mouse_middle"
 
 constexpr std::array<Alias, 19> kTriggerAliases{{
     {"control", "ctrl"},
@@ -119,14 +109,6 @@ std::string_view alias_of(const std::array<Alias, N>& table, std::string_view wo
   return word;
 }
 
-void replace_all(std::string& s, std::string_view from, std::string_view to) {
-  size_t pos = 0;
-  while ((pos = s.find(from, pos)) != std::string::npos) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
-
 bool is_dash_word(std::string_view word) {
   for (std::string_view w : kDashWords) {
     if (w == word) return true;
@@ -155,13 +137,85 @@ std::string keypad_digit_rule(std::string_view name) {
   return std::string(name);
 }
 
-std::string remove_space(std::string_view s) {
+std::u32string remove_space(std::string_view s) {
   std::u32string out;
   for (char32_t cp : text::to_u32(s)) {
     if (!text::is_space(cp)) out.push_back(cp);
   }
-  return text::to_utf8(out);
+  return out;
 }
+
+// The button words and double markers of a compact text, rewritten in one pass: each code point
+// goes onto the output, and a word or marker completed at its end is replaced or dropped at once.
+// What a removal joins again is seen too ("单单击击"), so the result holds none of them and a
+// second normalisation finds nothing left to do. Linear in the length of the text.
+class WordRewriter {
+ public:
+  std::u32string rewrite(std::u32string_view text) {
+    for (char32_t cp : text) {
+      if (side_key_pending_) {
+        side_key_pending_ = false;
+        if (cp == U'1' || cp == U'2') {
+          push_all(cp == U'1' ? U"x1" : U"x2");
+          continue;
+        }
+        push_all(U"x1");
+      }
+      push(cp);
+    }
+    if (side_key_pending_) push_all(U"x1");
+    return std::move(out_);
+  }
+  bool saw_double() const { return saw_double_; }
+
+ private:
+  struct Word {
+    std::u32string_view text, becomes;
+  };
+  // 侧键 waits for the next code point: 侧键1 and 侧键2 name the two side buttons.
+  static constexpr std::u32string_view kSideKey = U"侧键";
+  static constexpr std::array<Word, 8> kWords{{{U"单击", U""},
+                                               {U"鼠标", U"mouse"},
+                                               {U"中键", U"middle"},
+                                               {U"滚轮", U"middle"},
+                                               {U"左键", U"left"},
+                                               {U"右键", U"right"},
+                                               {U"double", U""},
+                                               {U"dbl", U""}}};
+  static constexpr std::u32string_view kDoubleClick = U"双击";
+
+  bool ends_with(std::u32string_view tail) const {
+    return out_.size() >= tail.size() && std::u32string_view(out_).substr(out_.size() - tail.size()) == tail;
+  }
+  void drop(size_t n) { out_.resize(out_.size() - n); }
+  void push_all(std::u32string_view text) {
+    for (char32_t cp : text) push(cp);
+  }
+  void push(char32_t cp) {
+    out_.push_back(cp);
+    if (ends_with(kDoubleClick)) {
+      drop(kDoubleClick.size());
+      saw_double_ = true;
+      return;
+    }
+    if (ends_with(kSideKey)) {
+      drop(kSideKey.size());
+      side_key_pending_ = true;
+      return;
+    }
+    for (const Word& word : kWords) {
+      if (!ends_with(word.text)) continue;
+      drop(word.text.size());
+      if (word.text == U"double" || word.text == U"dbl") saw_double_ = true;
+      push_all(word.becomes);
+      return;
+    }
+  }
+
+  std::u32string out_;
+  bool saw_double_ = false;
+  bool side_key_pending_ = false;
+};
 
 int modifier_bit(std::string_view name) {
   for (const auto& [modifier, bit] : kModifiers) {
@@ -170,11 +224,46 @@ int modifier_bit(std::string_view name) {
   return 0;
 }
 
+// A token in the dash form ("ctrl-x" inside "a+ctrl-x") splits into its words like a whole text.
+std::vector<std::string_view> dash_pieces(std::string_view token) {
+  std::vector<std::string_view> pieces;
+  if (!matches_dash_combination(token)) {
+    pieces.push_back(token);
+    return pieces;
+  }
+  for (size_t start = 0;;) {
+    size_t dash = token.find('-', start);
+    pieces.push_back(
+        token.substr(start, dash == std::string_view::npos ? std::string_view::npos : dash - start));
+    if (dash == std::string_view::npos) return pieces;
+    start = dash + 1;
+  }
+}
+
+// One of the five button names, alone or after "double+": no other name is a mouse trigger.
+bool is_mouse_normal_form(std::string_view n) {
+  if (n.starts_with("double+")) n.remove_prefix(7);
+  for (std::string_view button : {"mouse_left", "mouse_right", "mouse_middle", "mouse_x1", "mouse_x2"}) {
+    if (n == button) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string normalize_combo_separators(std::string_view text) {
-  std::string s = text::to_lower(text::trim(text));
-  replace_all(s, "＋", "+");
+  std::string lowered = text::to_lower(text::trim(text));
+  std::string s;
+  s.reserve(lowered.size());
+  constexpr std::string_view kFullWidthPlus = "＋";
+  for (size_t i = 0; i < lowered.size();) {
+    if (std::string_view(lowered).substr(i, kFullWidthPlus.size()) == kFullWidthPlus) {
+      s += '+';
+      i += kFullWidthPlus.size();
+    } else {
+      s += lowered[i++];
+    }
+  }
   if (s.find('+') == std::string::npos && matches_dash_combination(s)) {
     for (char& c : s) {
       if (c == '-') c = '+';
@@ -205,28 +294,32 @@ std::vector<std::string> split_hotkey_tokens(std::string_view text) {
 }
 
 std::string normalize_trigger(std::string_view text) {
-  std::string compact = remove_space(normalize_combo_separators(text));
-  for (const Alias& word : kButtonWords) replace_all(compact, word.first, word.second);
-  bool is_double = false;
-  for (std::string_view marker : kDoubleMarkers) {
-    if (compact.find(marker) != std::string::npos) is_double = true;
-  }
-  for (std::string_view marker : kDoubleMarkers) replace_all(compact, marker, "");
+  WordRewriter rewriter;
+  std::u32string compact = rewriter.rewrite(remove_space(normalize_combo_separators(text)));
 
-  std::string word = compact;
-  replace_all(word, "+", "");
-  for (const Alias& a : kMouseAliases) {
-    if (a.first == word) return (is_double ? "double+" : "") + std::string(a.second);
+  std::u32string word;
+  for (char32_t cp : compact) {
+    if (cp != U'+') word.push_back(cp);
+  }
+  if (word.size() <= kLongestMouseAlias) {
+    std::string ascii = text::to_utf8(word);
+    for (const Alias& a : kMouseAliases) {
+      if (a.first == ascii) return (rewriter.saw_double() ? "double+" : "") + std::string(a.second);
+    }
   }
 
+  // Every key is kept, in order: a text with several keys keeps them all, so that parse_hotkey
+  // refuses its normal form instead of a hook running on the last key alone.
   int modifiers = 0;
-  std::string key;
-  for (const std::string& token : split_hotkey_tokens(compact)) {
-    std::string name = keypad_digit_rule(alias_of(kTriggerAliases, token));
-    if (int bit = modifier_bit(name)) {
-      modifiers |= bit;
-    } else if (!name.empty()) {
-      key = std::move(name);
+  std::vector<std::string> keys;
+  for (const std::string& token : split_hotkey_tokens(text::to_utf8(compact))) {
+    for (std::string_view piece : dash_pieces(token)) {
+      std::string name = keypad_digit_rule(alias_of(kTriggerAliases, piece));
+      if (int bit = modifier_bit(name)) {
+        modifiers |= bit;
+      } else if (!name.empty()) {
+        keys.push_back(std::move(name));
+      }
     }
   }
   std::string result;
@@ -236,7 +329,7 @@ std::string normalize_trigger(std::string_view text) {
       result += modifier;
     }
   }
-  if (!key.empty()) {
+  for (const std::string& key : keys) {
     if (!result.empty()) result += '+';
     result += key;
   }
@@ -244,8 +337,7 @@ std::string normalize_trigger(std::string_view text) {
 }
 
 bool is_mouse_trigger(std::string_view text) {
-  std::string n = normalize_trigger(text);
-  return n.starts_with("mouse_") || n.starts_with("double+mouse_");
+  return is_mouse_normal_form(normalize_trigger(text));
 }
 
 void validate_trigger(std::string_view text, bool allow_empty) {
@@ -254,7 +346,15 @@ void validate_trigger(std::string_view text, bool allow_empty) {
     if (allow_empty) return;
     throw ValidationError("触发键不能为空");
   }
-  if (n.starts_with("mouse_") || n.starts_with("double+mouse_")) return;
+  if (is_mouse_normal_form(n)) return;
+  // An unknown name is named first: a misspelt modifier ("crtl+x") is a name the user can fix.
+  size_t keys = 0;
+  for (const std::string& token : split_hotkey_tokens(n)) {
+    if (modifier_bit(token) != 0) continue;
+    lookup_virtual_key(token);
+    ++keys;
+  }
+  if (keys > 1) throw ValidationError("快捷键里只能有一个主按键");
   parse_hotkey(n);
 }
 

@@ -28,10 +28,14 @@ std::string normalize_combo_separators(std::string_view text);
 // Splits at "+"; a trailing "+" stands for the plus key.
 std::vector<std::string> split_hotkey_tokens(std::string_view text);
 // The canonical Trigger string: "", a mouse button name (possibly after "double+"), or the
-// modifiers in the order ctrl, alt, shift, win followed by at most one key.
+// modifiers in the order ctrl, alt, shift, win followed by the keys in their order (a valid
+// trigger has one). Normalising a normal form gives it back. Linear in the length of the text.
 std::string normalize_trigger(std::string_view text);
+// Whether the normal form is one of the five button names, alone or after "double+".
 bool is_mouse_trigger(std::string_view text);
-// Throws ValidationError with the user's message.
+// Throws ValidationError with the user's message: for an unknown name, for more than one main
+// key, and for whatever parse_hotkey refuses in the normal form. What passes is what the
+// keyboard hook arms (parse_hotkey of the normal form).
 void validate_trigger(std::string_view text, bool allow_empty = false);
 // Takes the text unnormalised. Throws ValidationError.
 ParsedHotkey parse_hotkey(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST(NormalizeTrigger, CanonicalForms) {
            {"win_shift", "win+shift+s", "shift+win+s"},
            {"all_modifiers", "shift+win+ctrl+alt+f5", "ctrl+alt+shift+win+f5"},
            {"repeated_modifier", "ctrl+ctrl+x", "ctrl+x"},
-           {"last_key_wins", "ctrl+a+b", "ctrl+b"},
+           {"every_key_kept", "ctrl+a+b", "ctrl+a+b"},
            {"plus_key", "ctrl++", "ctrl++"},
            {"trailing_plus", "ctrl+", "ctrl++"},
            {"minus_key", "ctrl+-", "ctrl+-"},
@@ -108,27 +109,63 @@ TEST(NormalizeTrigger, CanonicalForms) {
            {"double_dropped_for_keys", "double+ctrl+x", "ctrl+x"},
            {"modifier_with_button", "ctrl+mouse_left", "ctrl+mouse_left"},
            {"unknown_button_number", "mouse_6", "mouse_6"},
-           {"several_keys", "left+right", "right"},
-           {"mixed_separators", "a+ctrl-x", "ctrl-x"},
+           {"several_keys", "left+right", "left+right"},
+           {"key_with_button_word", "a+左键", "a+left"},
+           {"key_with_right", "x+right", "x+right"},
+           {"dash_form_inside", "a+ctrl-x", "ctrl+a+x"},
+           {"dash_form_of_digit", "a+ctrl-2", "ctrl+a+2"},
+           {"misspelt_modifier_kept", "crtl+x", "crtl+x"},
+           {"removal_joins_a_word", "单单击击右键", "mouse_right"},
+           {"removal_joins_a_marker", "dodoubleuble left", "double+mouse_left"},
+           {"removal_joins_a_button_word", "左双击键", "double+mouse_left"},
+           {"side_key_then_marker", "侧键双击2", "x12"},
        }) {
     EXPECT_EQ(triggers::normalize_trigger(r.in), r.out) << r.name;
   }
 }
 
-TEST(NormalizeTrigger, IsIdempotentExceptForSeveralKeysOrMixedSeparators) {
+TEST(NormalizeTrigger, NormalFormIsStable_ForCanonicalAndOnceUnstableTexts) {
   for (std::string in : {"ctrl+alt+space", "double+mouse_left", "ctrl++", "ctrl--", "shift+win+s", "numpad5",
-                         "mouse_x2", "`", "ctrl+alt"}) {
+                         "mouse_x2", "`", "ctrl+alt", "a+左键", "x+right", "a+ctrl-2", "left+right",
+                         "a+ctrl-x", "+ctrl-2", "单单击击", "ddblbl x", "侧侧键键1", "kp_1+x"}) {
     std::string once = triggers::normalize_trigger(in);
     EXPECT_EQ(triggers::normalize_trigger(once), once) << in;
   }
-  EXPECT_EQ(triggers::normalize_trigger(triggers::normalize_trigger("left+right")), "mouse_right");
-  EXPECT_EQ(triggers::normalize_trigger(triggers::normalize_trigger("a+ctrl-x")), "ctrl+x");
 }
 
-TEST(IsMouseTrigger, PrefixTestOnTheNormalForm) {
+// Random texts over the grammar's own alphabet, from fixed seeds: the normal form is stable, a
+// mouse trigger stays one, and what validates is what the keyboard hook arms.
+TEST(NormalizeTrigger, RoundTripHoldsForRandomTexts) {
+  const std::vector<std::string> pieces{
+      "ctrl",   "control", "alt",  "shift",  "win",    "cmd",  "option", "+",     "-",     " ",
+      "＋",     "a",       "x",    "1",      "2",      "f5",   "left",   "right", "mouse", "_",
+      "double", "dbl",     "双击", "单击",   "鼠标",   "左键", "右键",   "中键",  "滚轮",  "侧键",
+      "侧",     "键",      "kp_",  "5",      "add",    "esc",  "return", "space", "CTRL",  "Ｘ",
+      "　",     "page",    "up",   "mouse_", "banana", "?",    "İ",      "ẞ",     "ÿ"};
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    std::mt19937 random(seed);
+    for (int n = 0; n < 1000; ++n) {
+      std::string in;
+      int count = static_cast<int>(random() % 7) + 1;
+      for (int k = 0; k < count; ++k) in += pieces[random() % pieces.size()];
+      std::string once = triggers::normalize_trigger(in);
+      ASSERT_EQ(triggers::normalize_trigger(once), once) << "seed " << seed << ": " << in;
+      ASSERT_EQ(triggers::is_mouse_trigger(once), triggers::is_mouse_trigger(in)) << in;
+      std::string verdict = error_of([&] { triggers::validate_trigger(in); });
+      ASSERT_EQ(error_of([&] { triggers::validate_trigger(once); }), verdict) << in;
+      if (verdict == "<no error>" && !triggers::is_mouse_trigger(once)) {
+        ASSERT_NO_THROW(triggers::parse_hotkey(once)) << in;
+      }
+    }
+  }
+}
+
+TEST(IsMouseTrigger, OnlyTheFiveButtonsAloneOrDoubled) {
   EXPECT_TRUE(triggers::is_mouse_trigger("右键"));
   EXPECT_TRUE(triggers::is_mouse_trigger("双击左键"));
-  EXPECT_TRUE(triggers::is_mouse_trigger("mouse_6"));
+  EXPECT_TRUE(triggers::is_mouse_trigger("mouse_x2"));
+  EXPECT_FALSE(triggers::is_mouse_trigger("mouse_6"));
+  EXPECT_FALSE(triggers::is_mouse_trigger("mouse_banana"));
   EXPECT_FALSE(triggers::is_mouse_trigger("ctrl+mouse_left"));
   EXPECT_FALSE(triggers::is_mouse_trigger(""));
   EXPECT_FALSE(triggers::is_mouse_trigger("ctrl+left"));
@@ -207,7 +244,6 @@ TEST(LookupVirtualKey, CharacterNeedingShiftOnUsLayoutAddsShift) {
 TEST(ValidateTrigger, AcceptsMouseTriggersAndParsableCombinations) {
   EXPECT_NO_THROW(triggers::validate_trigger("mouse_left"));
   EXPECT_NO_THROW(triggers::validate_trigger("double+mouse_right"));
-  EXPECT_NO_THROW(triggers::validate_trigger("mouse_6"));
   EXPECT_NO_THROW(triggers::validate_trigger("Ctrl + Alt + Space"));
   EXPECT_NO_THROW(triggers::validate_trigger("page up"));  // normalised first
   EXPECT_NO_THROW(triggers::validate_trigger("iso_left_tab"));
@@ -222,6 +258,12 @@ TEST(ValidateTrigger, AcceptsMouseTriggersAndParsableCombinations) {
            {"modifiers_only", "ctrl-alt", "快捷键需要一个主按键，例如 ctrl+alt+space"},
            {"mouse_word_alone", "鼠标", "不认识的按键：mouse"},
            {"modifier_with_button", "ctrl+mouse_left", "不认识的按键：mouse_left"},
+           {"unknown_button_number", "mouse_6", "不认识的按键：mouse_6"},
+           {"unknown_button_name", "mouse_banana", "不认识的按键：mouse_banana"},
+           {"misspelt_modifier", "crtl+x", "不认识的按键：crtl"},
+           {"two_keys", "ctrl+a+b", "快捷键里只能有一个主按键"},
+           {"key_and_button_word", "a+左键", "快捷键里只能有一个主按键"},
+           {"dash_form_inside", "a+ctrl-x", "快捷键里只能有一个主按键"},
        }) {
     EXPECT_EQ(error_of([&] { triggers::validate_trigger(r.in); }), r.message) << r.name;
   }
