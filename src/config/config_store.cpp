@@ -171,29 +171,55 @@ std::filesystem::path config_backup_path() {
 
 ReplaceFileFn& replace_file_step() {
   static ReplaceFileFn step = [](const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    if (ec) {
-      throw OsError(ec.message() + ": '" + from.string() + "' -> '" + to.string() + "'", "rename",
-                    static_cast<std::uint32_t>(ec.value()));
-    }
+    replace_file_durably(from, to);
   };
   return step;
 }
 
-void atomic_write_text(const std::filesystem::path& target, std::string_view bytes) {
+namespace {
+
+// The file a path names after every symbolic link on the way: a link keeps pointing at the file
+// that the writes replace, and the temporary file is made beside that file, in its folder.
+std::filesystem::path resolve_links(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(current, ec)) return current;
+    std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+    if (ec) return current;  // the write then reports what is wrong with it
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  throw OsError(write_failure_text(path, win::FileFailure::other, "符号链接的层数太多"), "readlink");
+}
+
+bool names_a_folder(const std::filesystem::path& file) {
   std::error_code ec;
-  std::filesystem::path folder = target.parent_path();
+  return std::filesystem::is_directory(file, ec);
+}
+
+}  // namespace
+
+void atomic_write_text(const std::filesystem::path& target, std::string_view bytes) {
+  const std::filesystem::path file = resolve_links(target);
+  if (names_a_folder(file)) {
+    throw OsError(write_failure_text(file, win::FileFailure::is_directory, ""), "replace");
+  }
+  std::error_code ec;
+  std::filesystem::path folder = file.parent_path();
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-      throw OsError(ec.message() + ": '" + folder.string() + "'", "mkdir",
+      win::FileFailure kind = win::FileFailure::other;
+      if (ec == std::errc::read_only_file_system) kind = win::FileFailure::read_only;
+      if (ec == std::errc::permission_denied) kind = win::FileFailure::access_denied;
+      if (ec == std::errc::no_space_on_device) kind = win::FileFailure::disk_full;
+      throw OsError(write_failure_text(file, kind, ec.message()), "mkdir",
                     static_cast<std::uint32_t>(ec.value()));
     }
   }
-  std::filesystem::path temp = write_temp_file_beside(target, bytes);
+  std::filesystem::path temp = write_temp_file_beside(file, bytes);
   try {
-    replace_file_step()(temp, target);
+    replace_file_step()(temp, file);
   } catch (...) {
     std::filesystem::remove(temp, ec);  // our own temporary file, and only ours
     throw;
@@ -218,27 +244,34 @@ void save_config(const Json& config) {
 
 namespace {
 
-// Recovery is about to replace these files: keep the bytes of each one that exists.
+// Recovery is about to replace these files: keep the bytes of each regular one (a folder in the
+// way has no bytes to keep).
 void keep_before_recovery(std::initializer_list<std::filesystem::path> files) {
-  for (const auto& file : files) {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) keep_copy_beside(file);
-  }
+  for (const auto& file : files) keep_copy_beside(file);
 }
 
-Json defaults_copy_saved(bool keep_config, bool keep_backup) {
-  if (keep_config) keep_before_recovery({CONFIG_FILE()});
-  if (keep_backup) keep_before_recovery({config_backup_path()});
-  Json doc = DEFAULT_CONFIG();
-  save_config(doc);
-  return doc;
+std::string folder_in_the_way_notice(const std::filesystem::path& file, bool from_backup) {
+  const std::u8string name = file.u8string();
+  return "“" + std::string(name.begin(), name.end()) + "”是一个文件夹，不是文件。" +
+         (from_backup ? "已从 " + config_backup_path().filename().string() + " 读取设置"
+                      : std::string("已使用默认设置")) +
+         "；删除或改名这个文件夹之后才能保存设置。";
 }
 
 }  // namespace
 
 Json load_config() {
+  return load_config_with_notice().config;
+}
+
+LoadedConfig load_config_with_notice() {
   const std::filesystem::path config_file = CONFIG_FILE();
   const std::filesystem::path backup_file = config_backup_path();
+  remove_orphan_temporary_files(resolve_links(config_file));
+  remove_orphan_temporary_files(resolve_links(backup_file));
+  // A folder named config.json reads as nothing and cannot be replaced: the document comes from
+  // the backup or the defaults, and nothing is written until the folder is gone.
+  const bool folder_in_the_way = names_a_folder(resolve_links(config_file));
 
   std::optional<Json> loaded = read_config_dict(config_file);
   bool from_backup = false;
@@ -246,20 +279,34 @@ Json load_config() {
     loaded = read_config_dict(backup_file);
     from_backup = loaded.has_value();
   }
-  if (!loaded) return defaults_copy_saved(true, true);
-
+  bool use_defaults = !loaded;
   PreparedConfig prepared;
-  try {
-    prepared = prepare_loaded_config(*loaded);
-  } catch (const std::exception&) {
-    std::optional<Json> backup = read_config_dict(backup_file);
-    if (!backup || from_backup) return defaults_copy_saved(true, true);
-    prepared = prepare_loaded_config(*backup);  // a failure here reaches the caller
-    from_backup = true;
+  if (loaded) {
+    try {
+      prepared = prepare_loaded_config(*loaded);
+    } catch (const std::exception&) {
+      std::optional<Json> backup = read_config_dict(backup_file);
+      if (!backup || from_backup) {
+        use_defaults = true;
+      } else {
+        prepared = prepare_loaded_config(*backup);  // a failure here reaches the caller
+        from_backup = true;
+      }
+    }
+  }
+  if (folder_in_the_way) {
+    Json doc = use_defaults ? DEFAULT_CONFIG() : std::move(prepared.config);
+    return {std::move(doc), folder_in_the_way_notice(config_file, !use_defaults)};
+  }
+  if (use_defaults) {
+    keep_before_recovery({config_file, backup_file});
+    Json doc = DEFAULT_CONFIG();
+    save_config(doc);
+    return {std::move(doc), {}};
   }
   if (from_backup) keep_before_recovery({config_file});
   if (prepared.needs_save || from_backup) save_config(prepared.config);
-  return std::move(prepared.config);
+  return {std::move(prepared.config), {}};
 }
 
 }  // namespace config

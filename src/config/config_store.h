@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "config/value.h"
 
@@ -41,10 +42,18 @@ PreparedConfig prepare_loaded_config(const Json& loaded);
 PreparedConfig prepare_loaded_config(const Json& loaded, const Json& defaults);
 
 // Loads config.json, falling back to the backup, then to the defaults, and writes back what
-// loading migrated or repaired. Before recovery replaces an existing file, that file's bytes are
-// kept beside it ("config.json.broken-<time>"). Throws when a needed write fails, and when both
-// files read as objects but neither can be prepared (then no file changes).
+// loading migrated or repaired. First removes the temporary files that writers killed mid-save
+// left behind. Before recovery replaces an existing file, that file's bytes are kept beside it
+// ("config.json.broken-<time>", one copy per distinct content). Throws when a needed write
+// fails, and when both files read as objects but neither can be prepared (then no file changes).
+// A folder named config.json writes nothing: the backup or the defaults are used, and a notice
+// for the user says so.
 Json load_config();
+struct LoadedConfig {
+  Json config;
+  std::string notice;  // what the user should be told about the files; empty for nothing
+};
+LoadedConfig load_config_with_notice();
 
 // Writes config.json, then config.backup.json; a failure of the backup write is ignored.
 // Throws OsError (or Json::type_error for a value that cannot be written) when config.json
@@ -53,16 +62,17 @@ void save_config(const Json& config);
 
 // Writes `document` to `target` so that the target holds either its old or its new contents at
 // every moment: the text goes to a temporary file of this write's own beside the target,
-// created exclusively and synced, which then replaces the target in one rename. Only that
-// temporary file is ever deleted. Throws on any failure.
+// created exclusively and synced, which then replaces the target in one durable rename. Only
+// that temporary file is ever deleted. A symbolic link is written through to the file it names;
+// a folder in the target's place is refused. Throws OsError with the user's words on any failure.
 void atomic_write_json(const std::filesystem::path& target, const Json& document);
 // The same for bytes already serialised.
 void atomic_write_text(const std::filesystem::path& target, std::string_view bytes);
 
 std::filesystem::path config_backup_path();
 
-// The step that renames the temporary file over the target (std::filesystem::rename by
-// default). Tests replace it to make the replace fail. Not for concurrent changes.
+// The step that renames the temporary file over the target (a durable rename by default). Tests replace it to
+// make the replace fail. Not for concurrent changes.
 using ReplaceFileFn = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)>;
 ReplaceFileFn& replace_file_step();
 

@@ -60,9 +60,11 @@ RadialInputApp::RadialInputApp(std::unique_ptr<SingleInstanceGuard> guard) : mon
     interp->try_call({"wm", "iconbitmap", root, "-default", std::string(path.begin(), path.end())});
   }
 
-  config = config::load_config();
+  config::LoadedConfig loaded = config::load_config_with_notice();
+  config = std::move(loaded.config);
 
-  status_var = std::make_unique<tk::Var>(*interp, "status_var", "已就绪");
+  status_var =
+      std::make_unique<tk::Var>(*interp, "status_var", loaded.notice.empty() ? "已就绪" : loaded.notice);
   preview_title_var = std::make_unique<tk::Var>(*interp, "preview_title_var", "圆环预览");
   seed_settings_variables();
   ring_name_var = std::make_unique<tk::Var>(*interp, "ring_name_var", "");

@@ -131,16 +131,36 @@ std::optional<std::string> get_environment_variable(std::string_view name);
 bool set_environment_variable(std::string_view name, std::optional<std::string_view> value);
 
 // --- files the program writes ------------------------------------------------------------------
+// Why a file operation failed, in the few kinds the user is told about.
+enum class FileFailure { other, read_only, access_denied, disk_full, not_found, is_directory };
 struct NewFileResult {
   bool ok = false;
   bool already_exists = false;  // the name was taken; nothing was touched
   const char* call = "";        // the failing step
   DWORD error = 0;              // its system error code
-  std::string message;          // the system's text for it
+  FileFailure kind = FileFailure::other;
+  std::string message;  // the system's text for it
 };
+using FileResult = NewFileResult;
 // Creates path exclusively, writes bytes, forces them to the disk and closes the file. A failure
 // after the creation removes the file again, so no half-written file is left behind.
 NewFileResult write_new_file_flushed(const std::filesystem::path& path, std::string_view bytes);
+// Renames from to to, both in one folder, and makes the rename itself durable (Linux: the folder
+// is synced after the rename; Windows: MoveFileExW with MOVEFILE_WRITE_THROUGH). With replace an
+// existing to is replaced in the same step; without it an existing to makes the move fail with
+// already_exists and nothing changes.
+FileResult move_file_durably(const std::filesystem::path& from, const std::filesystem::path& to,
+                             bool replace);
+
+// --- processes by id and start time ------------------------------------------------------------
+// A process id with its start time tells a live process from a later one that got the same id.
+struct ProcessStamp {
+  std::uint64_t id = 0;
+  std::uint64_t start = 0;  // in the system's own unit (Linux: clock ticks since boot; Windows: FILETIME)
+};
+ProcessStamp current_process_stamp();
+// False only when no process with this id and start time runs; true when that cannot be told.
+bool process_is_running(const ProcessStamp& process);
 
 // --- user32: the clipboard ----------------------------------------------------------------------
 // Advances with every change of the clipboard's content, by any application.

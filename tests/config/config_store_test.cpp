@@ -10,6 +10,8 @@
 #include "config/constants.h"
 #include "config/defaults.h"
 #include "config/errors.h"
+#include "config/file_ops.h"
+#include "platform/winapi.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -335,12 +337,6 @@ TEST_F(Store, SaveSucceeds_WhenBackupCannotBeWritten) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json"}));
 }
 
-TEST_F(Store, SaveRaises_WhenTheFolderCannotBeCreated) {
-  write_file(dir_ / "file", "x");
-  config::set_app_dir_for_tests(dir_ / "file" / "inst");
-  EXPECT_THROW(config::save_config(current()), OsError);
-}
-
 TEST_F(Store, SerialisesBeforeTouchingAnyFile) {
   write_config(current());
   const std::string before = read_file(config_path());
@@ -386,6 +382,143 @@ TEST_F(Store, FlawedInstallationDefaultsAreNotUsed) {
   write_file(dir_ / "default_config.json", R"({"rings": 7, "appearance": {}})");
   config::set_app_dir_for_tests(dir_.path());
   EXPECT_EQ(config::load_config(), config::builtin_default_config());
+}
+
+TEST_F(Store, TemporaryFileNameHoldsProcessIdAndStartTime) {
+  std::vector<std::string> temporaries;
+  config::ReplaceFileFn counting = config::replace_file_step();
+  config::replace_file_step() = [&](const fs::path& from, const fs::path& to) {
+    temporaries.push_back(from.filename().string());
+    counting(from, to);
+  };
+  config::save_config(current());
+  ASSERT_EQ(temporaries.size(), 2u);
+  const win::ProcessStamp own = win::current_process_stamp();
+  for (const std::string& name : temporaries) {
+    std::optional<win::ProcessStamp> owner =
+        config::temporary_file_owner(name, name.substr(0, name.find(".json") + 5));
+    ASSERT_TRUE(owner.has_value()) << name;
+    EXPECT_EQ(owner->id, own.id) << name;
+    EXPECT_EQ(owner->start, own.start) << name;
+  }
+  EXPECT_TRUE(win::process_is_running(own));
+}
+
+TEST(StoreRules, TemporaryFileOwnerReadsOnlyOurOwnNames) {
+  struct Row {
+    const char* name;
+    std::string file;
+    bool ours;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"config", "config.json.12-345-0.tmp", true},
+           {"kept_copy", "config.json.broken-20260101-101010.12-345-7.tmp", true},
+           {"other_file", "config.backup.json.12-345-0.tmp", false},
+           {"someone_elses", "config.json.tmp", false},
+           {"not_numbers", "config.json.12-x-0.tmp", false},
+           {"two_numbers", "config.json.12-345.tmp", false},
+           {"no_suffix", "config.json.12-345-0", false},
+           {"name_only_begins_alike", "config.jsonx.12-345-0.tmp", false},
+       }) {
+    EXPECT_EQ(config::temporary_file_owner(r.file, "config.json").has_value(), r.ours) << r.name;
+  }
+  EXPECT_EQ(config::temporary_file_owner("config.json.12-345-0.tmp", "config.json")->start, 345u);
+}
+
+TEST_F(Store, StartRemovesOrphanTemporaryFiles_OfProcessesThatNoLongerRun) {
+  write_config(current());
+  const win::ProcessStamp own = win::current_process_stamp();
+  const std::string live =
+      "config.json." + std::to_string(own.id) + "-" + std::to_string(own.start) + "-99.tmp";
+  // An id no system hands out, and this process's id with another start time (a reused id).
+  const std::string dead = "config.json.99999999999-1-0.tmp";
+  const std::string reused =
+      "config.json." + std::to_string(own.id) + "-" + std::to_string(own.start + 1) + "-0.tmp";
+  const std::string dead_copy = "config.json.broken-20260101-101010.99999999999-1-3.tmp";
+  const std::string dead_backup = "config.backup.json.99999999999-1-0.tmp";
+  for (const std::string& name : {live, dead, reused, dead_copy, dead_backup, std::string("config.json.tmp")})
+    write_file(dir_ / name, "partial");
+  config::load_config();
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.json", live, "config.json.tmp"}));
+}
+
+TEST_F(Store, KeepsOneCopyPerDistinctBrokenContent) {
+  Json backup = current();
+  backup["hotkey"] = "f9";
+  for (const char* broken : {"{broken", "{broken", "{other"}) {
+    write_file(config_path(), broken);
+    write_backup(backup);
+    EXPECT_EQ(config::load_config()["hotkey"], "f9");
+  }
+  std::vector<std::string> kept;
+  for (const fs::path& copy : kept_copies("config.json")) kept.push_back(read_file(copy));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"{broken", "{other"}));
+  for (const std::string& name : listing()) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+}
+
+TEST_F(Store, FolderNamedConfigJson_UsesTheBackupWritesNothingAndSaysSo) {
+  fs::create_directory(config_path());
+  Json backup = current();
+  backup["hotkey"] = "f4";
+  write_backup(backup);
+  const std::string backup_bytes = read_file(backup_path());
+  config::LoadedConfig loaded = config::load_config_with_notice();
+  EXPECT_EQ(loaded.config["hotkey"], "f4");
+  EXPECT_NE(loaded.notice.find("是一个文件夹"), std::string::npos) << loaded.notice;
+  EXPECT_NE(loaded.notice.find("config.backup.json"), std::string::npos) << loaded.notice;
+  EXPECT_TRUE(fs::is_directory(config_path()));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json"}));  // no kept copy
+  EXPECT_EQ(read_file(backup_path()), backup_bytes);
+
+  try {
+    config::save_config(backup);
+    ADD_FAILURE() << "a folder in the way was replaced";
+  } catch (const OsError& error) {
+    EXPECT_NE(std::string(error.what()).find("是一个文件夹，不是文件。请删除或改名这个文件夹"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(listing(), (std::vector<std::string>{"config.backup.json", "config.json"}));
+
+  fs::remove(backup_path());
+  loaded = config::load_config_with_notice();
+  EXPECT_EQ(loaded.config, config::DEFAULT_CONFIG());
+  EXPECT_NE(loaded.notice.find("已使用默认设置"), std::string::npos) << loaded.notice;
+  EXPECT_EQ(listing(), std::vector<std::string>{"config.json"});
+}
+
+TEST(StoreRules, WriteFailuresNameTheFolderAndTheReason) {
+  const fs::path file = fs::path("inst") / "config.json";
+  const std::string folder = "文件夹“inst”";
+  struct Row {
+    const char* name;
+    win::FileFailure kind;
+    std::string text;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"read_only", win::FileFailure::read_only, "无法写入 config.json：" + folder + "是只读的。"},
+           {"access_denied", win::FileFailure::access_denied,
+            "无法写入 config.json：没有写入" + folder + "的权限。"},
+           {"disk_full", win::FileFailure::disk_full, "无法写入 config.json：" + folder + "所在的磁盘已满。"},
+           {"missing", win::FileFailure::not_found, "无法写入 config.json：" + folder + "不存在。"},
+           {"other", win::FileFailure::other, "无法写入 config.json：" + folder + "无法写入（I/O error）。"},
+       }) {
+    EXPECT_EQ(config::write_failure_text(file, r.kind, "I/O error"), r.text) << r.name;
+  }
+}
+
+TEST_F(Store, SaveNamesTheFolder_WhenItCannotBeCreated) {
+  write_file(dir_ / "file", "x");
+  config::set_app_dir_for_tests(dir_ / "file" / "inst");
+  try {
+    config::save_config(current());
+    ADD_FAILURE() << "saved into a folder below a file";
+  } catch (const OsError& error) {
+    const std::string text = error.what();
+    EXPECT_EQ(text.rfind("无法写入 config.json：", 0), 0u) << text;
+    EXPECT_NE(text.find("inst"), std::string::npos) << text;
+  }
 }
 
 TEST(StoreRules, DeepMergeMergesObjectsAndReplacesEverythingElse) {
