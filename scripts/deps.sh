@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-noto-cjk
   g++-mingw-w64-x86-64-posix
+  clang libclang-rt-14-dev
 )
 # The Windows build: scripts/windows-deps.sh, scripts/windows-package.sh; its tests under Wine:
 # scripts/windows-test.sh (Debian's wine runs 64-bit programs; xdotool types on its X display,

@@ -10,6 +10,7 @@ root=$(pwd)
 seconds="${1:-10}"
 shift || true
 
+bash scripts/deps.sh
 build="${REVIVOV_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREVIVOV_FUZZ=ON \
   -DREVIVOV_TESTS=OFF -DREVIVOV_WERROR=ON >/dev/null

@@ -31,6 +31,9 @@ cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREVIVOV_TS
 cmake --build "$tsan_build" --target triggers_tests
 TSAN_OPTIONS="halt_on_error=1" "$tsan_build/tests/triggers_tests" --gtest_brief=1
 
+echo "== fuzz smoke (scripts/fuzz.sh: every target a few seconds)"
+REVIVOV_FUZZ_BUILD_DIR="$build-fuzz" bash scripts/fuzz.sh 5
+
 # shellcheck source=scripts/xvfb.sh
 source scripts/xvfb.sh
 start_private_xvfb
