@@ -3,6 +3,7 @@
 #pragma once
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,8 +55,19 @@ inline std::filesystem::path scratch_file(std::string_view suffix) {
          ("revivov-fuzz-" + std::to_string(::getpid()) + std::string(suffix));
 }
 
+// Removes the scratch files when the run ends.
+struct ScratchFiles {
+  std::vector<std::filesystem::path> paths;
+  ~ScratchFiles() {
+    std::error_code ignored;
+    for (const auto& path : paths) std::filesystem::remove(path, ignored);
+  }
+};
+
 inline std::filesystem::path write_scratch(std::string_view suffix, std::string_view bytes) {
+  static ScratchFiles made;
   std::filesystem::path path = scratch_file(suffix);
+  if (std::find(made.paths.begin(), made.paths.end(), path) == made.paths.end()) made.paths.push_back(path);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;

@@ -192,6 +192,15 @@ std::filesystem::path resolve_links(const std::filesystem::path& path) {
   throw OsError(write_failure_text(path, win::FileFailure::other, "符号链接的层数太多"), "readlink");
 }
 
+// The same for looking only: a link that leads nowhere sensible stays as it is.
+std::filesystem::path resolved_or_self(const std::filesystem::path& path) {
+  try {
+    return resolve_links(path);
+  } catch (const OsError&) {
+    return path;
+  }
+}
+
 bool names_a_folder(const std::filesystem::path& file) {
   std::error_code ec;
   return std::filesystem::is_directory(file, ec);
@@ -267,11 +276,11 @@ Json load_config() {
 LoadedConfig load_config_with_notice() {
   const std::filesystem::path config_file = CONFIG_FILE();
   const std::filesystem::path backup_file = config_backup_path();
-  remove_orphan_temporary_files(resolve_links(config_file));
-  remove_orphan_temporary_files(resolve_links(backup_file));
+  remove_orphan_temporary_files(resolved_or_self(config_file));
+  remove_orphan_temporary_files(resolved_or_self(backup_file));
   // A folder named config.json reads as nothing and cannot be replaced: the document comes from
   // the backup or the defaults, and nothing is written until the folder is gone.
-  const bool folder_in_the_way = names_a_folder(resolve_links(config_file));
+  const bool folder_in_the_way = names_a_folder(resolved_or_self(config_file));
 
   std::optional<Json> loaded = read_config_dict(config_file);
   bool from_backup = false;
