@@ -187,7 +187,7 @@ class WordRewriter {
   bool ends_with(std::u32string_view tail) const {
     return out_.size() >= tail.size() && std::u32string_view(out_).substr(out_.size() - tail.size()) == tail;
   }
-  void drop(size_t n) { out_.resize(out_.size() - n); }
+  void drop(size_t n) { out_.erase(out_.size() - n); }
   void push_all(std::u32string_view text) {
     for (char32_t cp : text) push(cp);
   }
