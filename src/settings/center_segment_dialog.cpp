@@ -90,9 +90,15 @@ void RadialInputApp::add_center_segment_dialog(const std::string& action_type) {
     tcl.call({"ttk::entry", entry, "-textvariable", value_var.name(), "-width", 32});
     tcl.call({"pack", entry, "-side", "left", "-fill", "x", "-expand", 1});
     bind_tab_as_key(entry, value_var);
-    tcl.call({"ttk::button", value_row + ".record", "-text", "录制", "-width", 5, "-command", command([] {
-                // record_shortcut(setter of value_var, allow_mouse = false, parent = the dialog) goes
-                // here (with the shortcut recorder).
+    // The setter writes by name: a recording can outlive this function's variable handle.
+    const std::string value_name = "::" + value_var.name();
+    tcl.call({"ttk::button", value_row + ".record", "-text", "录制", "-width", 5, "-command",
+              command([this, value_name, dialog] {
+                record_shortcut(
+                    [this, value_name](const std::string& value) {
+                      interp->call({"set", value_name, value});
+                    },
+                    false, dialog);
               })});
     tcl.call({"pack", value_row + ".record", "-side", "left", "-padx", pad(8, 0)});
   } else if (action_type == "url") {

@@ -13,20 +13,9 @@
 #include "config/value.h"
 #include "controller/radial_input_app.h"
 #include "platform/geometry.h"
+#include "settings/flag_guard.h"
 
 namespace {
-
-// Holds fixed_placement_change_guard for the writes of placement_mode_var that open nothing.
-class ChangeGuard {
- public:
-  explicit ChangeGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  ChangeGuard(const ChangeGuard&) = delete;
-  ChangeGuard& operator=(const ChangeGuard&) = delete;
-  ~ChangeGuard() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
 
 // A field's text as a screen coordinate: a decimal number, fraction allowed, truncated toward
 // zero. Nothing for text, infinity, NaN or a number beyond any screen.
@@ -93,7 +82,7 @@ void RadialInputApp::confirm_fixed_placement(platform::ScreenPoint center) {
   fixed_x_var->set(std::to_string(x));
   fixed_y_var->set(std::to_string(y));
   {
-    ChangeGuard guard(fixed_placement_change_guard);
+    const settings::FlagGuard guard(fixed_placement_change_guard);
     placement_mode_var->set("fixed");
     last_placement_mode = "fixed";
   }
@@ -136,7 +125,7 @@ void RadialInputApp::restore_fixed_placement() {
           ? fixed_placement_previous_mode
           : "cursor";
   {
-    ChangeGuard guard(fixed_placement_change_guard);
+    const settings::FlagGuard guard(fixed_placement_change_guard);
     placement_mode_var->set(restore_mode);
     last_placement_mode = restore_mode;
   }

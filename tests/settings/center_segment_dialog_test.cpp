@@ -212,6 +212,30 @@ TEST_F(CenterSegmentDialog, OpensModalOverTheSettingsWindow_TitledByKind_AndClos
   }
 }
 
+TEST_F(CenterSegmentDialog, ItsRecordButton_RecordsAKeyIntoTheField_AndGivesTheGrabBack) {
+  start();
+  add_segment("快捷键", [&] {
+    enter_text(title_entry(), "录");
+    click(body() + ".value_row.record");
+    ASSERT_TRUE(app->shortcut_recorder_dialog.has_value());
+    const std::string recorder = *app->shortcut_recorder_dialog;
+    EXPECT_EQ(tcl({"wm", "transient", recorder}), dialog) << "the recorder belongs to the dialog";
+    EXPECT_FALSE(app->handle_shortcut_recording_mouse("mouse_middle")) << "keys only";
+    // Keys go to the focus window, which another program on the display can take: again then.
+    for (int attempt = 0; attempt < 5 && app->shortcut_recorder_dialog; ++attempt) {
+      tcl({"focus", "-force", recorder});
+      pump_until([&] { return tcl({"focus"}) == recorder; }, 2000);
+      tcl({"event", "generate", recorder, "<KeyPress>", "-keysym", "F8", "-state", 4, "-when", "now"});
+      drain_window_messages();
+    }
+    EXPECT_FALSE(app->shortcut_recorder_dialog.has_value());
+    EXPECT_EQ(tcl({value_widget("hotkey"), "get"}), "ctrl+f8");
+    EXPECT_EQ(tcl({"grab", "current"}), dialog);
+    click(ok_button());
+  });
+  EXPECT_EQ(segments(), "录 => hotkey:ctrl+f8");
+}
+
 TEST_F(CenterSegmentDialog, ItsPathChoosersFillTheField_AndACancelledOneChangesNothing) {
   start();
   app->dialogs->script({"/资料/报告.docx", std::nullopt, "/资料/图片"});

@@ -307,6 +307,16 @@ TEST_F(PlacementFlow, OnlyASwitchIntoFixedOpensTheEditor_AndAnOpenEditorIsNotOpe
   EXPECT_EQ(app->placement_mode_var->get(), "cursor");
 }
 
+TEST_F(PlacementFlow, OpeningTheEditor_EndsARunningRecordingWithoutAResult) {
+  begin({{"mode", "fixed"}, {"fixed_x", 640}, {"fixed_y", 360}});
+  click(*app->hotkey_record_button);
+  ASSERT_TRUE(app->shortcut_recorder_dialog.has_value());
+  app->open_fixed_placement_editor();
+  EXPECT_FALSE(app->shortcut_recorder_dialog.has_value());
+  EXPECT_EQ(app->hotkey_var->get(), "ctrl+alt+space");
+  EXPECT_TRUE(app->overlay->placement_editor_active);
+}
+
 TEST_F(PlacementFlow, AModeSeenBeforeThatIsNeitherCursorNorFixed_CancelKeepsFixed) {
   begin({{"mode", "elsewhere"}, {"fixed_x", 640}, {"fixed_y", 360}});
   choose_placement("固定位置");
