@@ -91,9 +91,7 @@ void RadialInputApp::seed_settings_variables() {
           text_or(config, "presentation_mode", "radial") == "square" ? "方形输入法" : "圆环");
   square_items_per_row_var = var("square_items_per_row_var", text_or(config, "square_items_per_row", "5"));
 
-  presentation_mode_var->on_write([] {
-    // on_presentation_mode_changed() goes here (with the ring editor).
-  });
+  presentation_mode_var->on_write([this] { on_presentation_mode_changed(); });
   square_items_per_row_var->on_write([this] { schedule_preview_redraw(); });
 
   selection_mode_var = flag("selection_mode_var",

@@ -264,8 +264,6 @@ class RadialInputApp {
   void draw_square_preview(const std::string& canvas, double width, double height, const Json& rings);
 
  private:
-  // The form's presentation, read directly until the ring editor's selected_presentation_mode exists.
-  std::string preview_presentation_mode() const;
   // The appearance page's texts by key; unreadable variables are left out.
   std::map<std::string, std::string> preview_appearance_texts() const;
 
@@ -321,6 +319,23 @@ class RadialInputApp {
   // --- Fixed-placement flow (UI; the placement editor ends here) ---
   void confirm_fixed_placement(platform::ScreenPoint center);
   void cancel_fixed_placement();
+  // --- Fixed-placement flow's settings side and the form's presentation mode (UI) ---
+  void on_placement_mode_changed();  // the write trace of placement_mode_var
+  // previous_mode: the mode to restore on cancel, when it is "cursor" or "fixed".
+  void open_fixed_placement_editor(const std::optional<std::string>& previous_mode = std::nullopt);
+  void update_placement_controls();
+  std::string selected_presentation_mode() const;   // "square" or "radial"
+  std::string selected_presentation_label() const;  // "方形" or "圆环"
+  void update_placement_editor_button();
+  void on_presentation_mode_changed();  // the write trace of presentation_mode_var
+  // --- Centre segments and the fallback action's controls (UI) ---
+  static constexpr const char* CENTER_SEGMENT_DIALOG = ".center_segment_dialog";
+  // Returns when the modal dialog has closed, after appending the line the user confirmed.
+  void add_center_segment_dialog(const std::string& action_type);
+  void append_center_segment_line(const std::string& line);
+  void pick_center_file();
+  void pick_center_folder();
+  void update_center_action_record_button();  // the write trace of center_action_type_var
   // --- Settings pages, preview, binding, ring editor: added with the settings window ---
   // --- Settings pages (UI): builders return their page frame unplaced ---
   std::string build_launch_tab(const std::string& parent);
@@ -351,10 +366,6 @@ class RadialInputApp {
   void refresh_ring_list();
   void cancel_shortcut_recording();
   void update_center_square_shortcut_controls();
-  std::string selected_presentation_mode() const;
-  void update_center_action_record_button();
-  void update_placement_controls();
-  void update_placement_editor_button();
 
   // --- Shortcut recorder (UI) ---
   // Opens the modal recorder over parent (the root when none); the setter gets the trigger.
@@ -414,4 +425,6 @@ class RadialInputApp {
   void seed_settings_variables();
   void start_services();
   void hand_over_overlay_key(const AppEvent& event);
+  // The fixed-placement flow's way back: the remembered point and mode, the hotkey re-armed.
+  void restore_fixed_placement();
 };

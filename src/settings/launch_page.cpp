@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "config/items.h"
-#include "config/text.h"
 #include "config/value.h"
 #include "controller/radial_input_app.h"
 
@@ -105,26 +104,19 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
               "-pady", pad(14, 6)});
   }
   capture_position_button = placement + ".capture";
-  // Until update_placement_editor_button exists (with the ring editor), the text is set here.
-  const std::string presentation_text = text::to_lower(text::trim(presentation_mode_var->get()));
-  const bool square = presentation_text == "方形输入法" || presentation_text == "square";
-  tcl.call({"ttk::button", *capture_position_button, "-text", square ? "调整方形位置" : "调整圆环位置",
-            "-command", ui_command([] {
-              // open_fixed_placement_editor() goes here (with the ring editor).
-            })});
+  tcl.call({"ttk::button", *capture_position_button, "-text", "调整固定位置", "-command",
+            ui_command([this] { open_fixed_placement_editor(); })});
   tcl.call({"grid", *capture_position_button, "-row", 2, "-column", 0, "-columnspan", 2, "-sticky", "w",
             "-pady", pad(10, 0)});
-  // update_placement_editor_button() goes here (with the ring editor).
+  update_placement_editor_button();
   const std::string placement_hint = placement + ".hint";
   tcl.call({"ttk::label", placement_hint, "-style", "Subtle.TLabel", "-text",
             "默认会实时使用鼠标当前位置；固定位置只在用户主动选择时生效。"});
   tcl.call({"grid", placement_hint, "-row", 3, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady",
             pad(12, 0)});
   fixed_position_widgets = {fixed_x_entry, fixed_y_entry, *capture_position_button};
-  placement_mode_var->on_write([] {
-    // on_placement_mode_changed() goes here (with the ring editor).
-  });
-  // update_placement_controls() goes here (with the ring editor).
+  placement_mode_var->on_write([this] { on_placement_mode_changed(); });
+  update_placement_controls();
 
   // Card "选择方式".
   const auto [selection_card, selection] = create_card(page, "选择方式");
@@ -149,10 +141,14 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   const std::string add_menu = add_segment + ".menu";
   tcl.call({"ttk::menubutton", add_segment, "-text", "添加分区"});
   tcl.call({"menu", add_menu, "-tearoff", 0});
-  for (const char* entry_label : {"文本", "快捷键", "快捷启动", "网址"}) {
-    tcl.call({add_menu, "add", "command", "-label", entry_label, "-command", ui_command([] {
-                // add_center_segment_dialog(kind of the entry) goes here (with the ring editor).
-              })});
+  const struct {
+    const char* label;
+    const char* kind;
+  } segment_kinds[] = {{"文本", "text"}, {"快捷键", "hotkey"}, {"快捷启动", "open"}, {"网址", "url"}};
+  for (const auto& segment_kind : segment_kinds) {
+    const std::string kind = segment_kind.kind;
+    tcl.call({add_menu, "add", "command", "-label", segment_kind.label, "-command",
+              ui_command([this, kind] { add_center_segment_dialog(kind); })});
   }
   tcl.call({add_segment, "configure", "-menu", add_menu});
   tcl.call({"pack", add_segment, "-side", "left"});
@@ -272,20 +268,19 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   const struct {
     const char* name;
     const char* text;
-  } pickers[] = {{"pick_file", "选择文件"}, {"pick_folder", "选择文件夹"}};
+    void (RadialInputApp::*pick)();
+  } pickers[] = {{"pick_file", "选择文件", &RadialInputApp::pick_center_file},
+                 {"pick_folder", "选择文件夹", &RadialInputApp::pick_center_folder}};
   int picker_column = 5;
   for (const auto& picker : pickers) {
     const std::string button = fallback + "." + picker.name;
-    tcl.call({"ttk::button", button, "-text", picker.text, "-command", ui_command([] {
-                // pick_center_file() / pick_center_folder() go here (with the ring editor).
-              })});
+    tcl.call({"ttk::button", button, "-text", picker.text, "-command",
+              ui_command([this, pick = picker.pick] { (this->*pick)(); })});
     tcl.call({"grid", button, "-row", 1, "-column", picker_column++, "-sticky", "w", "-padx", pad(8, 0),
               "-pady", 5});
   }
-  center_action_type_var->on_write([] {
-    // update_center_action_record_button() goes here (with the ring editor).
-  });
-  // update_center_action_record_button() goes here (with the ring editor).
+  center_action_type_var->on_write([this] { update_center_action_record_button(); });
+  update_center_action_record_button();
   tcl.call({"grid", "columnconfigure", fallback, 1, "-weight", 1});
   return page;
 }

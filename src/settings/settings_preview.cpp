@@ -10,7 +10,6 @@
 
 #include "config/defaults.h"
 #include "config/items.h"
-#include "config/text.h"
 #include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "overlay/draw_support.h"
@@ -32,13 +31,6 @@ constexpr double kLegendStep = 105;
 constexpr double kPointerAngle = 38;
 
 }  // namespace
-
-// The presentation chosen in the form; selected_presentation_mode replaces this once it exists.
-std::string RadialInputApp::preview_presentation_mode() const {
-  const std::string text =
-      presentation_mode_var ? text::to_lower(text::trim(presentation_mode_var->get())) : "";
-  return text == "方形输入法" || text == "square" ? "square" : "radial";
-}
 
 // The appearance page's texts by key; a variable that cannot be read leaves its key alone.
 std::map<std::string, std::string> RadialInputApp::preview_appearance_texts() const {
@@ -74,7 +66,7 @@ void RadialInputApp::draw_preview() {
 
   // The square branch leaves out the dark panel, so that its caption and hint, set in dark
   // colours below the square panel, stand on the light background.
-  const std::string mode = preview_presentation_mode();
+  const std::string mode = selected_presentation_mode();
   // Fonts tried while fitting stay realised for the whole repaint, not once per measurement.
   const tk::FontCache::MeasuringScope measuring(overlay->fonts);
   interp->call({c, "delete", "all"});

@@ -50,6 +50,9 @@ void Dialogs::script(std::vector<std::optional<std::string>> answers) {
 }
 
 std::optional<std::string> Dialogs::run(DialogRequest request, const std::vector<Obj>& command) {
+  // Every dialog names its parent window, which the record keeps too.
+  for (size_t i = 0; i + 1 < command.size(); ++i)
+    if (command[i].str() == "-parent") request.options["parent"] = command[i + 1].str();
   record_.push_back(request);
   if (scripted_) {
     if (answers_.empty()) {

@@ -26,8 +26,8 @@ struct FileType {
 struct DialogRequest {
   DialogKind kind;
   std::string title;
-  std::string text;  // message text, initial file or colour
-  std::map<std::string, std::string> options;
+  std::string text;                            // message text, initial file or colour
+  std::map<std::string, std::string> options;  // also "parent", the window it belongs to
 };
 
 // A scripted dialog was opened with no answer queued.

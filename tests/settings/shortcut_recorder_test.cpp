@@ -261,9 +261,11 @@ TEST_F(ShortcutRecorder, EveryRecordButton_WritesItsOwnField_WithMouseTriggersWh
       {"切换键", &app->ring_shortcut_record_button, app->ring_shortcut_var.get(), true},
   };
   for (const Row& row : rows) {
-    // The centre square field and its button are off while the shortcut follows the rings.
+    // The centre square field and its button are off while the shortcut follows the rings, and
+    // the fallback action's content records only for a key-combination action.
     app->center_square_shortcut_auto_var->set_bool(false);
     app->update_center_square_shortcut_controls();
+    app->center_action_type_var->set("发送快捷键");
     invoke(*row.button);
     ASSERT_TRUE(open_now()) << row.name;
     now += 1.0;

@@ -26,6 +26,7 @@ TEST_F(DialogsTest, ScriptedAnswersAreTakenInOrderAndRecorded) {
   EXPECT_EQ(record[4].title, "设置有误");
   EXPECT_EQ(record[4].text, "快捷键不能为空");
   EXPECT_EQ(record[4].options.at("icon"), "error");
+  EXPECT_EQ(record[4].options.at("parent"), ".") << "each record names the dialog's parent";
 }
 
 TEST_F(DialogsTest, UnscriptedDialogFailsAtOnceInsteadOfBlocking) {
