@@ -12,7 +12,7 @@ namespace settings {
 
 // The most items one imported file adds: the settings window builds a row of widgets per item
 // of the ring it shows, and a ring far longer than this leaves the window unusable.
-inline constexpr size_t kImportedItemsPerFile = 5000;
+inline constexpr size_t kImportedItemsPerFile = 3000;
 
 // The file name without its suffix ("词库.backup.txt" gives "词库.backup"); "导入环<n>" when
 // that leaves nothing.
