@@ -181,12 +181,14 @@ TEST_F(TemplateTransfer, ExportChangeImportSave_GivesTheExportedRingsSegmentsAnd
   EXPECT_EQ(app->appearance_vars.at("ring_gap")->get(), "12");
   EXPECT_EQ(center_text(), "官网 => url:https://www.example.com\n问候");
 
-  config::save_config(app->config);
+  // 保存设置 reads the centre segments back from their lines and the appearance from its fields.
+  const std::string save_button = *find_by_text(app->root, "保存设置");
+  click_at(save_button, std::stoi(tcl({"winfo", "width", save_button})) / 2,
+           std::stoi(tcl({"winfo", "height", save_button})) / 2);
+  EXPECT_EQ(app->dialogs->record().back().title, "导入完成") << "no box of a refused save";
   const Json saved = Json::parse(testsupport::read_file(dir / "config.json"));
   EXPECT_EQ(saved["rings"], exported["rings"]);
-  EXPECT_EQ(
-      saved["center_segments"],
-      Json::array({Json{{"label", "官网"}, {"type", "url"}, {"value", "https://www.example.com"}}, "问候"}));
+  EXPECT_EQ(saved["center_segments"], Json::array({"官网 => url:https://www.example.com", "问候"}));
   EXPECT_EQ(saved["appearance"], exported["appearance"]);
 }
 
