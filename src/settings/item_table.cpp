@@ -10,6 +10,7 @@
 #include "config/text.h"
 #include "controller/radial_input_app.h"
 #include "settings/flag_guard.h"
+#include "settings/imported_items.h"
 #include "settings/settings_theme.h"
 
 namespace {
@@ -313,7 +314,9 @@ Json RadialInputApp::get_item_editor_items() const {
       title = lines.empty() ? std::string() : text::trim(lines.front());
     }
     if (kind == "text") {
-      items.push_back(config::make_item_from_editor(title, value));
+      // A title alone is typed as it stands, also when it reads like an item line.
+      items.push_back(value.empty() ? settings::literal_text_item(title)
+                                    : config::make_item_from_editor(title, value));
     } else {
       items.push_back(Json{{"label", title}, {"type", kind}, {"value", value}});
     }

@@ -6,6 +6,8 @@ const char* dialog_kind_name(DialogKind kind) {
   switch (kind) {
     case DialogKind::OpenFile:
       return "open_file";
+    case DialogKind::OpenFiles:
+      return "open_files";
     case DialogKind::SaveFile:
       return "save_file";
     case DialogKind::Folder:
@@ -74,6 +76,16 @@ std::optional<std::string> Dialogs::open_file(const std::string& title, const st
   }
   if (!initial_dir.empty()) command.insert(command.end(), {"-initialdir", initial_dir});
   return run({DialogKind::OpenFile, title, initial_dir, {{"filetypes", file_types_text(types)}}}, command);
+}
+
+std::vector<std::string> Dialogs::open_files(const std::string& title, const std::vector<FileType>& types,
+                                             const std::string& parent) {
+  std::vector<Obj> command = {"tk_getOpenFile", "-parent", parent, "-title", title, "-multiple", 1};
+  if (!types.empty()) command.insert(command.end(), {"-filetypes", file_types_obj(types)});
+  const std::optional<std::string> answer =
+      run({DialogKind::OpenFiles, title, {}, {{"filetypes", file_types_text(types)}}}, command);
+  if (!answer) return {};
+  return Obj(*answer).strings();
 }
 
 std::optional<std::string> Dialogs::save_file(const std::string& title, const std::vector<FileType>& types,

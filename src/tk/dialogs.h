@@ -13,7 +13,7 @@
 
 namespace tk {
 
-enum class DialogKind { OpenFile, SaveFile, Folder, Color, Message, YesNo };
+enum class DialogKind { OpenFile, OpenFiles, SaveFile, Folder, Color, Message, YesNo };
 
 const char* dialog_kind_name(DialogKind kind);
 
@@ -43,6 +43,9 @@ class Dialogs {
   // Each returns nothing when the user cancels.
   std::optional<std::string> open_file(const std::string& title, const std::vector<FileType>& types,
                                        const std::string& initial_dir = {}, const std::string& parent = ".");
+  // Several existing files; empty when the user cancels. A scripted answer is a Tcl list of paths.
+  std::vector<std::string> open_files(const std::string& title, const std::vector<FileType>& types,
+                                      const std::string& parent = ".");
   std::optional<std::string> save_file(const std::string& title, const std::vector<FileType>& types,
                                        const std::string& initial_file = {},
                                        const std::string& default_extension = {},

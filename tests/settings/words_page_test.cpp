@@ -74,12 +74,14 @@ TEST_F(WordsPage, RingButtonsCallTheirEditorCommands) {
     for (const Json& ring : app->config["rings"]) names.push_back(ring["name"].get<std::string>());
     EXPECT_EQ(names, row.names_after) << row.text;
   }
-  // The template buttons reach the template commands (stand-ins until those exist).
+  // The import and template buttons open their commands' file dialogs (cancelled here).
   for (const char* text : {"导入文件成环", "导入词库模板", "导出词库模板"}) {
-    app->set_status("");
+    app->dialogs->script({std::nullopt});
     tcl({*find_by_text(page(), text), "invoke"});
-    EXPECT_NE(status(), "") << text;
   }
+  std::vector<std::string> titles;
+  for (const tk::DialogRequest& request : app->dialogs->record()) titles.push_back(request.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"导入文件成环", "导入词库和外观", "导出词库和外观"}));
 }
 
 TEST_F(WordsPage, RingFieldsAreBoundToTheRingVariables_AndTheRecordButtonTakesMouseTriggers) {

@@ -1,0 +1,35 @@
+// Template files on disk: the bytes an export writes and the checks an import makes before any
+// of the file reaches the settings. The dialogs and the transfer into the settings window are
+// members of RadialInputApp (template_transfer.cpp).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "config/templates.h"
+#include "config/value.h"
+
+namespace settings {
+
+// The largest template file an import reads, in bytes (10 MiB).
+inline constexpr std::uintmax_t kTemplateFileSizeLimit = 10485760;
+// A template is a few levels deep (document, rings, ring, items, item); deeper nesting is refused
+// while parsing, so nothing after the parser walks a tree deep enough to exhaust the stack.
+inline constexpr int kTemplateMaxDepth = 16;
+
+// The file's bytes: two-space JSON without a final line break, the system's line ends.
+std::string template_file_bytes(const Json& document);
+
+// Reads, decodes, parses and checks a template file; U+0000 is taken out of every text before
+// the template rules see it. Throws ValidationError or OsError with a message for the user.
+config::TemplateImport read_template_file(const std::filesystem::path& path);
+
+// The confirmation text for a template with the given action counts.
+std::string template_action_question(const Json& counts);
+
+// An appearance value as its field shows it: integers in decimal, real numbers in their
+// shortest form with a digit after the point, texts as they are.
+std::string appearance_field_text(const Json& value);
+
+}  // namespace settings
