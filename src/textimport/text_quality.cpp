@@ -2,7 +2,11 @@
 
 #include <unicode/uchar.h>
 
+#include <vector>
+
 #include "config/text.h"
+#include "textimport/char_table.h"
+#include "textimport/text_cleaner.h"
 
 namespace textimport {
 
@@ -83,56 +87,58 @@ bool is_replacement_or_private(char32_t cp) {
   return cp == 0xFFFD || (cp >= 0xE000 && cp <= 0xF8FF);
 }
 
+// The signal score's rules, the first that matches deciding.
+std::int8_t signal_of(char32_t cp) {
+  if (is_cjk_char(cp)) return 4;
+  if (is_alnum_char(cp)) return 2;
+  if (is_separator_char(cp)) return 1;
+  if (is_replacement_or_private(cp)) return -8;
+  const CharClass c = char_class(cp);
+  if (c == CharClass::Symbol || c == CharClass::Punctuation) return 1;
+  if (c == CharClass::Other) return -4;
+  return 0;
+}
+
+// The quality ratio's bad points, the first rule that matches deciding; 0 means useful.
+std::uint8_t quality_bad_of(char32_t cp) {
+  if (is_separator_char(cp)) return 0;
+  if (is_replacement_or_private(cp)) return 4;
+  if (char_class(cp) == CharClass::Other) return 2;
+  if (is_printable_char(cp)) return 0;
+  return 1;
+}
+
 }  // namespace
 
+CharFacts compute_char_facts(char32_t cp) {
+  CharFacts facts;
+  const CharClass c = char_class(cp);
+  const bool kept = cp == U'\r' || cp == U'\n' || cp == U'\t';
+  if (!kept && (c == CharClass::Other || c == CharClass::Separator)) facts.flags |= CharFacts::kBlanked;
+  if (is_alnum_char(cp)) facts.flags |= CharFacts::kAlnum;
+  if (is_extractable_text_char(cp)) facts.flags |= CharFacts::kExtractable;
+  facts.signal = signal_of(cp);
+  facts.quality_bad = quality_bad_of(cp);
+  return facts;
+}
+
+const CharFacts* basic_plane_facts() {
+  static const std::vector<CharFacts> table = [] {
+    std::vector<CharFacts> facts(0x10000);
+    for (char32_t cp = 0; cp < 0x10000; ++cp) facts[cp] = compute_char_facts(cp);
+    return facts;
+  }();
+  return table.data();
+}
+
 std::u32string clean_extracted_text(std::u32string_view text) {
-  // Control and separator characters become spaces; CR, LF and TAB stay.
-  std::u32string blanked(text);
-  for (char32_t& cp : blanked) {
-    if (cp == U'\r' || cp == U'\n' || cp == U'\t') continue;
-    CharClass c = char_class(cp);
-    if (c == CharClass::Other || c == CharClass::Separator) cp = U' ';
-  }
-
-  // A run of two or more spaces and tabs becomes one space; a lone tab stays.
-  std::u32string merged;
-  merged.reserve(blanked.size());
-  for (size_t i = 0; i < blanked.size();) {
-    if (blanked[i] != U' ' && blanked[i] != U'\t') {
-      merged += blanked[i++];
-      continue;
-    }
-    size_t j = i;
-    while (j < blanked.size() && (blanked[j] == U' ' || blanked[j] == U'\t')) ++j;
-    merged += j - i >= 2 ? U' ' : blanked[i];
-    i = j;
-  }
-
-  // Spaces next to a line break go.
-  std::u32string tight;
-  tight.reserve(merged.size());
-  for (size_t i = 0; i < merged.size();) {
-    if (merged[i] != U' ') {
-      tight += merged[i++];
-      continue;
-    }
-    size_t j = i;
-    while (j < merged.size() && merged[j] == U' ') ++j;
-    bool after_break = i > 0 && merged[i - 1] == U'\n';
-    bool before_break = j < merged.size() && merged[j] == U'\n';
-    if (!after_break && !before_break) tight.append(j - i, U' ');
-    i = j;
-  }
-
-  // At most two line breaks in a row.
   std::u32string out;
-  out.reserve(tight.size());
-  size_t breaks = 0;
-  for (char32_t cp : tight) {
-    breaks = cp == U'\n' ? breaks + 1 : 0;
-    if (breaks <= 2) out += cp;
-  }
-  return text::trim(out);
+  out.reserve(text.size());
+  U32CleanSink sink(out);
+  TextCleaner cleaner(sink);
+  for (char32_t cp : text) cleaner.push(cp);
+  cleaner.finish();
+  return out;
 }
 
 std::string clean_extracted_text(std::string_view utf8) {
@@ -141,24 +147,7 @@ std::string clean_extracted_text(std::string_view utf8) {
 
 std::int64_t text_signal_score(std::u32string_view text) {
   std::int64_t score = 0;
-  for (char32_t cp : text) {
-    if (is_cjk_char(cp)) {
-      score += 4;
-    } else if (is_alnum_char(cp)) {
-      score += 2;
-    } else if (is_separator_char(cp)) {
-      score += 1;
-    } else if (is_replacement_or_private(cp)) {
-      score -= 8;
-    } else {
-      CharClass c = char_class(cp);
-      if (c == CharClass::Symbol || c == CharClass::Punctuation) {
-        score += 1;
-      } else if (c == CharClass::Other) {
-        score -= 4;
-      }
-    }
-  }
+  for (char32_t cp : text) score += char_facts(cp).signal;
   return score;
 }
 
@@ -167,23 +156,9 @@ std::int64_t text_signal_score(std::string_view utf8) {
 }
 
 double decoded_text_quality(std::u32string_view text) {
-  std::int64_t useful = 0;
-  std::int64_t bad = 0;
-  for (char32_t cp : text) {
-    if (is_separator_char(cp)) {
-      useful += 1;
-    } else if (is_replacement_or_private(cp)) {
-      bad += 4;
-    } else if (char_class(cp) == CharClass::Other) {
-      bad += 2;
-    } else if (is_printable_char(cp)) {
-      useful += 1;
-    } else {
-      bad += 1;
-    }
-  }
-  if (useful + bad == 0) return 0.0;
-  return static_cast<double>(useful) / static_cast<double>(useful + bad);
+  QualityCount count;
+  for (char32_t cp : text) count.add(char_facts(cp));
+  return count.ratio();
 }
 
 double decoded_text_quality(std::string_view utf8) {
@@ -200,13 +175,11 @@ bool is_extractable_text_char(char32_t cp) {
 }
 
 bool meaningful_text_run(std::u32string_view text) {
-  std::u32string cleaned = clean_extracted_text(text);
-  if (cleaned.size() < 2) return false;
-  if (text_signal_score(cleaned) < 4) return false;
-  for (char32_t cp : cleaned) {
-    if (is_alnum_char(cp)) return true;
-  }
-  return false;
+  MeasureCleanSink sink;
+  TextCleaner cleaner(sink);
+  for (char32_t cp : text) cleaner.push(cp);
+  cleaner.finish();
+  return sink.length() >= 2 && sink.score() >= 4 && sink.has_alnum();
 }
 
 bool meaningful_text_run(std::string_view utf8) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/text.h"
+
 namespace {
 
 using namespace textimport;
@@ -32,6 +34,70 @@ TEST(CleanExtractedText, BlanksControlsAndSqueezesSpaceAndBreaks) {
     EXPECT_EQ(clean_extracted_text(r.in), r.out) << r.name;
   }
   EXPECT_EQ(clean_extracted_text(std::string_view("  中文  abc \n")), "中文 abc");
+}
+
+// The clean-up step by step, as the rule states it, to hold the one-pass clean-up against.
+std::u32string clean_step_by_step(std::u32string text) {
+  for (char32_t& cp : text) {
+    const CharClass c = char_class(cp);
+    if (cp != U'\r' && cp != U'\n' && cp != U'\t' && (c == CharClass::Other || c == CharClass::Separator)) {
+      cp = U' ';
+    }
+  }
+  auto blank = [](char32_t cp) { return cp == U' ' || cp == U'\t'; };
+  std::u32string merged;
+  for (size_t i = 0; i < text.size();) {
+    size_t j = i;
+    while (j < text.size() && blank(text[j])) ++j;
+    if (j - i >= 2) {
+      merged += U' ';
+      i = j;
+    } else {
+      merged += text[i++];
+    }
+  }
+  std::u32string tight;
+  for (size_t i = 0; i < merged.size(); ++i) {
+    const bool next_to_break =
+        (i > 0 && merged[i - 1] == U'\n') || (i + 1 < merged.size() && merged[i + 1] == U'\n');
+    if (merged[i] != U' ' || !next_to_break) tight += merged[i];
+  }
+  std::u32string squeezed;
+  size_t breaks = 0;
+  for (char32_t cp : tight) {
+    breaks = cp == U'\n' ? breaks + 1 : 0;
+    if (breaks <= 2) squeezed += cp;
+  }
+  const size_t begin = squeezed.find_first_not_of(U" \t\r\n");
+  if (begin == std::u32string::npos) return U"";
+  return squeezed.substr(begin, squeezed.find_last_not_of(U" \t\r\n") - begin + 1);
+}
+
+TEST(CleanExtractedText, AgreesWithTheStepByStepRule_OnEveryShortTextOfBlanksAndBreaks) {
+  // Blanks, breaks, a control, an ideographic space and a letter: every way they can meet.
+  const std::u32string alphabet = {U' ', U'\t', U'\n', U'\r', U'\x01', U'\u3000', U'a'};
+  std::u32string text;
+  size_t checked = 0;
+  auto all_of_length = [&](auto&& self, size_t left) -> void {
+    if (left == 0) {
+      const std::u32string expected = clean_step_by_step(text);
+      ++checked;
+      if (clean_extracted_text(text) != expected) {
+        ADD_FAILURE() << "differs on " << text::to_utf8(text);
+      }
+      const bool meaningful = expected.size() >= 2 && text_signal_score(expected) >= 4 &&
+                              expected.find(U'a') != std::u32string::npos;
+      EXPECT_EQ(meaningful_text_run(text), meaningful) << text::to_utf8(text);
+      return;
+    }
+    for (char32_t cp : alphabet) {
+      text.push_back(cp);
+      self(self, left - 1);
+      text.pop_back();
+    }
+  };
+  for (size_t length = 0; length <= 6; ++length) all_of_length(all_of_length, length);
+  EXPECT_EQ(checked, 137257u);  // 7^0 + ... + 7^6: none was left out
 }
 
 TEST(TextSignalScore, FirstMatchingRuleCounts) {
