@@ -3,7 +3,10 @@
 // lookup is much cheaper than a category query.
 #pragma once
 
+#include <unicode/utf8.h>
+
 #include <cstdint>
+#include <string_view>
 
 namespace textimport {
 
@@ -30,6 +33,19 @@ const CharFacts* basic_plane_facts();  // 0x10000 entries, built on first use
 inline CharFacts char_facts(char32_t cp) {
   static const CharFacts* const table = basic_plane_facts();
   return cp < 0x10000 ? table[cp] : compute_char_facts(cp);
+}
+
+// Calls fn with each code point of a UTF-8 text, an invalid sequence giving U+FFFD, as
+// text::to_u32 decodes it, without making the copy.
+template <typename Fn>
+void for_each_code_point(std::string_view utf8, Fn&& fn) {
+  auto bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  auto size = static_cast<std::int32_t>(utf8.size());
+  for (std::int32_t i = 0; i < size;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, size, c);
+    fn(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
 }
 
 // The points of decoded_text_quality, counted as code points arrive.

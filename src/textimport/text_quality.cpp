@@ -152,7 +152,9 @@ std::int64_t text_signal_score(std::u32string_view text) {
 }
 
 std::int64_t text_signal_score(std::string_view utf8) {
-  return text_signal_score(text::to_u32(utf8));
+  std::int64_t score = 0;
+  for_each_code_point(utf8, [&](char32_t cp) { score += char_facts(cp).signal; });
+  return score;
 }
 
 double decoded_text_quality(std::u32string_view text) {
@@ -162,7 +164,9 @@ double decoded_text_quality(std::u32string_view text) {
 }
 
 double decoded_text_quality(std::string_view utf8) {
-  return decoded_text_quality(text::to_u32(utf8));
+  QualityCount count;
+  for_each_code_point(utf8, [&](char32_t cp) { count.add(char_facts(cp)); });
+  return count.ratio();
 }
 
 bool is_extractable_text_char(char32_t cp) {
@@ -183,7 +187,11 @@ bool meaningful_text_run(std::u32string_view text) {
 }
 
 bool meaningful_text_run(std::string_view utf8) {
-  return meaningful_text_run(text::to_u32(utf8));
+  MeasureCleanSink sink;
+  TextCleaner cleaner(sink);
+  for_each_code_point(utf8, [&](char32_t cp) { cleaner.push(cp); });
+  cleaner.finish();
+  return sink.length() >= 2 && sink.score() >= 4 && sink.has_alnum();
 }
 
 std::size_t common_cjk_count(std::u32string_view text) {
@@ -193,7 +201,9 @@ std::size_t common_cjk_count(std::u32string_view text) {
 }
 
 std::size_t common_cjk_count(std::string_view utf8) {
-  return common_cjk_count(text::to_u32(utf8));
+  std::size_t n = 0;
+  for_each_code_point(utf8, [&](char32_t cp) { n += is_cjk_char(cp) ? 1 : 0; });
+  return n;
 }
 
 }  // namespace textimport

@@ -1,9 +1,10 @@
 #include "textimport/token_filter.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "config/text.h"
+#include "textimport/char_table.h"
+#include "textimport/text_cleaner.h"
 #include "textimport/text_quality.h"
 #include "textimport/value_splitting.h"
 
@@ -11,10 +12,24 @@ namespace textimport {
 
 namespace {
 
-constexpr std::u32string_view kTokenPunctuation = U"-_./()\uFF08\uFF09";
-
 bool is_ascii_alnum(char32_t cp) {
   return (cp >= U'0' && cp <= U'9') || (cp >= U'A' && cp <= U'Z') || (cp >= U'a' && cp <= U'z');
+}
+
+bool is_token_punctuation(char32_t cp) {
+  switch (cp) {
+    case U'-':
+    case U'_':
+    case U'.':
+    case U'/':
+    case U'(':
+    case U')':
+    case U'\uFF08':
+    case U'\uFF09':
+      return true;
+    default:
+      return false;
+  }
 }
 
 template <size_t N>
@@ -29,86 +44,148 @@ std::string_view strip_joiners(std::string_view s) {
   return s.substr(b, s.find_last_not_of(kJoiners) - b + 1);
 }
 
-std::vector<std::string> unique(const std::vector<std::string>& texts) {
-  std::vector<std::string> out;
-  std::unordered_set<std::string_view> seen;
-  for (const std::string& t : texts) {
-    if (seen.insert(t).second) out.push_back(t);
-  }
-  return out;
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool readable_token(std::string_view token) {
-  return binary_token_score(token) >= 4 && decoded_text_quality(token) >= 0.85;
+bool is_noise_name(std::string_view lowered) {
+  lowered = strip_joiners(lowered);
+  return listed(BINARY_NOISE_TOKENS, lowered) || lowered.ends_with("information");
+}
+
+// Whether the lower-cased cleaned token is a noise name. Ideographs have no case, so a token of
+// ASCII and ideographs is lower-cased byte by byte; only other letters need the full mapping.
+bool is_noise_token(std::string_view cleaned, bool ascii_and_ideographs) {
+  if (!ascii_and_ideographs) return is_noise_name(text::to_lower(cleaned));
+  // The joiners are ASCII, so they strip the same before and after lower-casing.
+  const std::string_view stripped = strip_joiners(cleaned);
+  constexpr std::string_view kTail = "information";
+  if (stripped.size() >= kTail.size()) {
+    const std::string_view tail = stripped.substr(stripped.size() - kTail.size());
+    if (std::equal(tail.begin(), tail.end(), kTail.begin(),
+                   [](char a, char b) { return ascii_lower(a) == b; }))
+      return true;
+  }
+  constexpr size_t kLongestName = 26;
+  if (stripped.size() > kLongestName) return false;
+  char lowered[kLongestName];
+  std::transform(stripped.begin(), stripped.end(), lowered, ascii_lower);
+  return listed(BINARY_NOISE_TOKENS, std::string_view(lowered, stripped.size()));
+}
+
+// The counts of the score over the code points of a cleaned token.
+struct TokenCounts {
+  std::int64_t length = 0;
+  std::int64_t cjk = 0;
+  std::int64_t ascii_alnum = 0;
+  std::int64_t separators = 0;
+  bool ascii_and_ideographs = true;
+  bool needs_cleaning = false;  // it holds characters that the clean-up changes or removes
+
+  void add(char32_t cp) {
+    ++length;
+    if (is_cjk_char(cp)) {
+      ++cjk;
+    } else if (is_ascii_alnum(cp)) {
+      ++ascii_alnum;
+    } else if (is_token_punctuation(cp)) {
+      ++separators;
+    } else if (cp >= 0x80) {
+      ascii_and_ideographs = false;
+    }
+    needs_cleaning =
+        needs_cleaning || char_facts(cp).blanked() || cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
+  }
+};
+
+TokenCounts count_token(std::string_view utf8) {
+  TokenCounts counts;
+  for_each_code_point(utf8, [&](char32_t cp) { counts.add(cp); });
+  return counts;
+}
+
+std::int64_t score_of_cleaned(std::string_view cleaned, const TokenCounts& counts) {
+  if (cleaned.empty()) return -100;
+  if (is_noise_token(cleaned, counts.ascii_and_ideographs)) return -100;
+  const std::int64_t bad = counts.length - counts.cjk - counts.ascii_alnum - counts.separators;
+  std::int64_t score = 5 * counts.cjk + 2 * counts.ascii_alnum + counts.separators - 7 * bad;
+  if (counts.length > 28) score -= counts.length - 28;
+  return score;
+}
+
+std::int64_t token_score(std::string_view token, const TokenCounts& counts) {
+  // A token split from a text holds no white space; one without controls is its own clean-up.
+  if (!counts.needs_cleaning) return score_of_cleaned(token, counts);
+  std::string cleaned;
+  Utf8CleanSink sink(cleaned);
+  TextCleaner cleaner(sink);
+  for_each_code_point(token, [&](char32_t cp) { cleaner.push(cp); });
+  cleaner.finish();
+  return score_of_cleaned(cleaned, count_token(cleaned));
+}
+
+bool clean_cjk(std::string_view token, const TokenCounts& counts) {
+  if (listed(BINARY_NOISE_CJK_TOKENS, token)) return false;
+  if (counts.cjk < 2) return false;
+  if (static_cast<double>(counts.cjk) / static_cast<double>(std::max<std::int64_t>(1, counts.length)) < 0.72)
+    return false;
+  if (counts.length > 24) return false;
+  return token_score(token, counts) >= 4;
+}
+
+bool readable_token(std::string_view token, const TokenCounts& counts) {
+  return token_score(token, counts) >= 4 && decoded_text_quality(token) >= 0.85;
 }
 
 }  // namespace
 
 std::int64_t binary_token_score(std::string_view token) {
-  std::u32string cleaned = clean_extracted_text(text::to_u32(token));
-  if (cleaned.empty()) return -100;
-  std::string lowered_text = text::to_lower(text::to_utf8(cleaned));
-  std::string_view lowered = strip_joiners(lowered_text);
-  if (listed(BINARY_NOISE_TOKENS, lowered) || lowered.ends_with("information")) return -100;
-
-  std::int64_t cjk = 0;
-  std::int64_t ascii_alnum = 0;
-  std::int64_t separators = 0;
-  for (char32_t cp : cleaned) {
-    if (is_cjk_char(cp)) {
-      ++cjk;
-    } else if (is_ascii_alnum(cp)) {
-      ++ascii_alnum;
-    } else if (kTokenPunctuation.find(cp) != std::u32string_view::npos) {
-      ++separators;
-    }
-  }
-  auto length = static_cast<std::int64_t>(cleaned.size());
-  std::int64_t bad = length - cjk - ascii_alnum - separators;
-  std::int64_t score = 5 * cjk + 2 * ascii_alnum + separators - 7 * bad;
-  if (length > 28) score -= length - 28;
-  return score;
+  return token_score(token, count_token(token));
 }
 
 bool clean_cjk_token(std::string_view token) {
-  if (listed(BINARY_NOISE_CJK_TOKENS, token)) return false;
-  std::u32string cps = text::to_u32(token);
-  size_t cjk = common_cjk_count(cps);
-  if (cjk < 2) return false;
-  if (static_cast<double>(cjk) / static_cast<double>(std::max<size_t>(1, cps.size())) < 0.72) return false;
-  if (cps.size() > 24) return false;
-  return binary_token_score(token) >= 4;
+  return clean_cjk(token, count_token(token));
 }
 
 std::vector<std::string> filter_binary_import_tokens(std::string_view text) {
   std::vector<std::string> tokens = split_imported_values({std::string(text)});
   if (tokens.empty()) return {};
 
+  // Clusters are kept as positions: copying the best one each time it grows made a long row of
+  // Chinese words take time that grew with the square of its length.
+  std::vector<TokenCounts> counts(tokens.size());
   std::vector<bool> clean(tokens.size());
-  std::vector<std::string> best_cluster;
-  std::vector<std::string> current_cluster;
+  size_t best_start = 0;
+  size_t best_size = 0;
+  size_t current_start = 0;
+  size_t current_size = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    clean[i] = clean_cjk_token(tokens[i]);
+    counts[i] = count_token(tokens[i]);
+    clean[i] = clean_cjk(tokens[i], counts[i]);
     if (!clean[i]) {
-      current_cluster.clear();
+      current_size = 0;
       continue;
     }
-    current_cluster.push_back(tokens[i]);
-    if (current_cluster.size() > best_cluster.size()) best_cluster = current_cluster;
+    if (current_size == 0) current_start = i;
+    if (++current_size > best_size) {
+      best_start = current_start;
+      best_size = current_size;
+    }
   }
-  if (best_cluster.size() >= 2) return unique(best_cluster);
+  // The split gives each token once, so the kept ones need no second removal of repeats.
+  auto pick = [&](auto&& keep) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      if (keep(i)) kept.push_back(std::move(tokens[i]));
+    }
+    return kept;
+  };
+  if (best_size >= 2) return pick([&](size_t i) { return i >= best_start && i < best_start + best_size; });
 
-  std::vector<std::string> cjk_tokens;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (clean[i]) cjk_tokens.push_back(tokens[i]);
-  }
-  if (cjk_tokens.size() >= 2) return unique(cjk_tokens);
+  const auto cjk_tokens = static_cast<size_t>(std::count(clean.begin(), clean.end(), true));
+  if (cjk_tokens >= 2) return pick([&](size_t i) { return bool(clean[i]); });
 
-  std::vector<std::string> readable_tokens;
-  for (const std::string& token : tokens) {
-    if (readable_token(token)) readable_tokens.push_back(token);
-  }
-  return unique(readable_tokens);
+  return pick([&](size_t i) { return readable_token(tokens[i], counts[i]); });
 }
 
 }  // namespace textimport
