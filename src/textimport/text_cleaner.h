@@ -46,7 +46,13 @@ class Utf8CleanSink {
       --score_;
     }
   }
-  void drop() { out_.resize(start_); }
+  // Starts a new text at the current end of the output.
+  void restart() {
+    start_ = out_.size();
+    length_ = 0;
+    score_ = 0;
+    alnum_ = false;
+  }
 
   std::size_t length() const { return length_; }
   std::int64_t score() const { return score_; }
@@ -141,6 +147,14 @@ class TextCleaner {
       breaks_ = 0;
     }
     emit(cp, facts);
+  }
+
+  // Forgets the text so far, for a new one.
+  void reset() {
+    blanks_ = 0;
+    after_break_ = false;
+    breaks_ = 0;
+    started_ = false;
   }
 
   // Ends the text: pending blanks and the white space at its end go.
