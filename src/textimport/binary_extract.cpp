@@ -1,146 +1,165 @@
 #include "textimport/binary_extract.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
-
-#include <unicode/utf16.h>
-
-#include <array>
-#include <memory>
-#include <stdexcept>
-#include <utility>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "textimport/char_table.h"
 #include "textimport/text_cleaner.h"
 #include "textimport/token_filter.h"
+#include "textimport/whole_decodings.h"
 
 namespace textimport {
 
 namespace {
 
-// The meaningful UTF-16 runs of one byte order appended to out, each after an LF when out is not
-// empty, and the score of what was appended; each run is cleaned as its code units arrive.
-// Cleaned runs neither start nor end with white space, so the runs joined with LF need no
-// further clean-up, and the joined text scores the sum of the runs and the LFs between them.
+// What the scan asks of a code unit, one byte each: 0 for a unit that ends a run; else bit 0,
+// bit 1 for a letter or digit, bit 2 for a unit the clean-up may change (a blank or a line
+// break), and its signal score in bits 3 to 5 (1, 2 or 4 for an extractable unit).
+const std::uint8_t* scan_table() {
+  static const std::vector<std::uint8_t> table = [] {
+    const CharFacts* facts = basic_plane_facts();
+    std::vector<std::uint8_t> t(0x10000);
+    for (size_t unit = 0; unit < t.size(); ++unit) {
+      const CharFacts f = facts[unit];
+      if (!f.extractable()) continue;
+      t[unit] =
+          static_cast<std::uint8_t>(1 | (f.alnum() ? 2 : 0) | (f.untouched() ? 0 : 4) | (f.signal << 3));
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+template <bool kLittle>
+char16_t unit_at(const std::uint8_t* bytes, size_t i) {
+  return static_cast<char16_t>(kLittle ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
+}
+
+// The meaningful UTF-16 runs of one byte order appended to out as UTF-8, each after an LF when
+// out is not empty, and the score of what was appended. A run without blanks and line breaks is
+// its own clean-up and is judged from sums taken while it is read; only the others go through
+// the clean-up. Cleaned runs neither start nor end with white space, so the runs joined with LF
+// need no further clean-up, and the joined text scores the sum of the runs and the LFs between.
 struct Utf16Runs {
   std::string& out;
   std::int64_t score = 0;
   std::vector<size_t>* ends = nullptr;  // where each kept run ends in out, when asked
 
   void scan(std::string_view data, bool little_endian) {
-    const CharFacts* facts = basic_plane_facts();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     for (size_t alignment = 0; alignment < 2; ++alignment) {
-      Run run(*this);
-      for (size_t i = alignment; i + 1 < data.size(); i += 2) {
-        const auto unit = static_cast<char16_t>(little_endian ? bytes[i] | (bytes[i + 1] << 8)
-                                                              : (bytes[i] << 8) | bytes[i + 1]);
-        const CharFacts f = facts[unit];
-        // NUL, controls, surrogates and the other unextractable units end the run.
-        if (f.extractable()) {
-          run.push(unit, f);
-        } else {
-          run.flush();
-        }
+      if (little_endian) {
+        scan_alignment<true>(bytes, data.size(), alignment);
+      } else {
+        scan_alignment<false>(bytes, data.size(), alignment);
       }
-      run.flush();
     }
   }
 
  private:
-  // The run being read: its cleaned text stands at the end of out until it is judged.
-  class Run {
-   public:
-    explicit Run(Utf16Runs& runs) : runs_(runs) {}
-    void push(char32_t cp, CharFacts facts) {
-      if (!active_) start();
-      cleaner_.push(cp, facts);
-    }
-    void flush() {
-      if (!active_) return;
-      active_ = false;
-      cleaner_.finish();
-      if (sink_.length() >= 2 && sink_.score() >= 4 && sink_.has_alnum()) {
-        runs_.score += sink_.score() + (mark_ > 0 ? 1 : 0);
-        if (runs_.ends != nullptr) runs_.ends->push_back(runs_.out.size());
-      } else {
-        runs_.out.resize(mark_);
-      }
-    }
-
-   private:
-    void start() {
-      active_ = true;
-      mark_ = runs_.out.size();
-      if (mark_ > 0) runs_.out += '\n';
-      sink_.restart();
-      cleaner_.reset();
-    }
-
-    Utf16Runs& runs_;
-    bool active_ = false;
-    size_t mark_ = 0;
-    Utf8CleanSink sink_{runs_.out};
-    TextCleaner<Utf8CleanSink> cleaner_{sink_};
-  };
-};
-
-struct ConverterCloser {
-  void operator()(UConverter* cnv) const { ucnv_close(cnv); }
-};
-
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter open_converter(const char* name) {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter cnv(ucnv_open(name, &status));
-  if (U_FAILURE(status))
-    throw std::runtime_error(std::string("ICU converter ") + name + ": " + u_errorName(status));
-  return cnv;
-}
-
-// One whole-file decoding with replacement: invalid and incomplete sequences become U+FFFD (ICU's
-// default callback) and the decoding goes on. The code points are handed on chunk by chunk, so
-// that no decoded copy of the whole file is made.
-struct Decoding {
-  const char* name;
-  std::string_view bytes;
-
-  template <typename Fn>
-  void each_code_point(Fn&& fn) const {
-    Converter cnv = open_converter(name);
-    constexpr size_t kChunk = 1 << 14;
-    std::array<UChar, kChunk> buffer;
-    const char* source = bytes.data();
-    const char* const source_end = source + bytes.size();
-    UChar carried = 0;  // a lead surrogate whose trail comes with the next chunk
-    for (;;) {
-      UChar* const begin = buffer.data();
-      UChar* target = begin;
-      if (carried != 0) *target++ = std::exchange(carried, 0);
-      UErrorCode status = U_ZERO_ERROR;
-      ucnv_toUnicode(cnv.get(), &target, begin + kChunk, &source, source_end, nullptr, true, &status);
-      const bool more = status == U_BUFFER_OVERFLOW_ERROR;
-      if (!more && U_FAILURE(status))
-        throw std::runtime_error(std::string("ICU decoding ") + name + ": " + u_errorName(status));
-      for (const UChar* p = begin; p < target;) {
-        const UChar unit = *p++;
-        if (!U16_IS_SURROGATE(unit)) {
-          fn(static_cast<char32_t>(unit));
-        } else if (U16_IS_SURROGATE_LEAD(unit) && p < target && U16_IS_TRAIL(*p)) {
-          fn(static_cast<char32_t>(U16_GET_SUPPLEMENTARY(unit, *p)));
-          ++p;
-        } else if (U16_IS_SURROGATE_LEAD(unit) && p == target && more) {
-          carried = unit;
-        } else {
-          // A lone surrogate, which the pivot to code points replaced.
-          fn(U'\uFFFD');
+  // The sums are taken without branching on the unit; the state stays in registers, and the run
+  // is judged only when it ends.
+  template <bool kLittle>
+  void scan_alignment(const std::uint8_t* bytes, size_t size, size_t alignment) {
+    const std::uint8_t* table = scan_table();
+    size_t start = 0;
+    size_t length = 0;
+    unsigned traits = 0;  // the bits of the run's units, or-ed
+    std::int64_t run_score = 0;
+    for (size_t i = alignment; i + 1 < size; i += 2) {
+      const unsigned unit = table[unit_at<kLittle>(bytes, i)];
+      // NUL, controls, surrogates and the other unextractable units end the run.
+      if (unit == 0) {
+        if (length != 0) {
+          end_run<kLittle>(bytes, start, length, traits, run_score);
+          length = 0;
+          traits = 0;
+          run_score = 0;
         }
+        continue;
       }
-      if (!more) return;
+      start = length == 0 ? i : start;
+      ++length;
+      traits |= unit;
+      run_score += unit >> 3;
+    }
+    if (length != 0) end_run<kLittle>(bytes, start, length, traits, run_score);
+  }
+
+  template <bool kLittle>
+  void end_run(const std::uint8_t* bytes, size_t start, size_t length, unsigned traits,
+               std::int64_t run_score) {
+    // The clean-up never adds characters, so a single one can never make a run.
+    if (length < 2) return;
+    if ((traits & 4) != 0) {
+      keep_cleaned<kLittle>(bytes, start, length);
+    } else if (run_score >= 4 && (traits & 2) != 0) {
+      keep_whole<kLittle>(bytes, start, length, run_score);
+    }
+  }
+
+  template <bool kLittle>
+  void keep_whole(const std::uint8_t* bytes, size_t start, size_t length, std::int64_t run_score) {
+    if (!out.empty()) {
+      out += '\n';
+      ++score;
+    }
+    for (size_t k = 0; k < length; ++k) append_utf8(unit_at<kLittle>(bytes, start + 2 * k));
+    score += run_score;
+    if (ends != nullptr) ends->push_back(out.size());
+  }
+
+  template <bool kLittle>
+  void keep_cleaned(const std::uint8_t* bytes, size_t start, size_t length) {
+    const CharFacts* facts = basic_plane_facts();
+    const size_t mark = out.size();
+    if (mark > 0) out += '\n';
+    Utf8CleanSink sink(out);
+    TextCleaner cleaner(sink);
+    for (size_t k = 0; k < length; ++k) {
+      const char16_t unit = unit_at<kLittle>(bytes, start + 2 * k);
+      cleaner.push(unit, facts[unit]);
+    }
+    cleaner.finish();
+    if (sink.length() >= 2 && sink.score() >= 4 && sink.has_alnum()) {
+      score += sink.score() + (mark > 0 ? 1 : 0);
+      if (ends != nullptr) ends->push_back(out.size());
+    } else {
+      out.resize(mark);
+    }
+  }
+
+  void append_utf8(char16_t unit) {
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | (unit >> 6));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (unit >> 12));
+      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
     }
   }
 };
+
+// Whether the decoding's quality ratio reaches 0.72. It stops early once that is out of reach:
+// even if every code point still to come were useful, the ratio would stay below 0.71, a margin
+// that keeps the decision the same as the ratio's own.
+bool quality_admits(WholeDecoding decoding, std::string_view data) {
+  const CharFacts* facts = basic_plane_facts();
+  QualityCount quality;
+  std::size_t countdown = 0;
+  const bool whole = decode_each(decoding, data, [&](char32_t cp, std::size_t bound) {
+    quality.add(cp < 0x10000 ? facts[cp] : char_facts(cp));
+    if (++countdown < 4096) return true;
+    countdown = 0;
+    const auto best_useful = quality.useful + static_cast<std::int64_t>(bound);
+    return best_useful * 100 >= 71 * (best_useful + quality.bad);
+  });
+  return whole && quality.ratio() >= 0.72;
+}
 
 bool ascii_run_byte(unsigned char b) {
   return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E);
@@ -219,28 +238,20 @@ std::vector<std::string> binary_text_values(std::string_view data) {
 
   // A decoding is a candidate only when its quality ratio, taken as decoded, is at least 0.72;
   // it is made into text only then.
-  auto offer_decoding = [&](const Decoding& decoding) {
-    QualityCount quality;
-    const CharFacts* facts = basic_plane_facts();
-    decoding.each_code_point([&](char32_t cp) { quality.add(cp < 0x10000 ? facts[cp] : char_facts(cp)); });
-    if (quality.ratio() < 0.72) return;
+  auto offer_decoding = [&](WholeDecoding decoding) {
+    if (!quality_admits(decoding, data)) return;
     best.offer([&](auto& cleaner) {
-      decoding.each_code_point([&](char32_t cp) { cleaner.push(cp); });
+      decode_each(decoding, data, [&](char32_t cp, size_t) {
+        cleaner.push(cp);
+        return true;
+      });
       return true;
     });
   };
-  offer_decoding({"UTF-8", data});
-  offer_decoding({"GB18030", data});
-  // Plain UTF-16: a leading mark chooses the order and goes; little-endian without one.
-  if (data.starts_with("\xFF\xFE")) {
-    offer_decoding({"UTF-16LE", data.substr(2)});
-  } else if (data.starts_with("\xFE\xFF")) {
-    offer_decoding({"UTF-16BE", data.substr(2)});
-  } else {
-    offer_decoding({"UTF-16LE", data});
+  for (WholeDecoding decoding : {WholeDecoding::Utf8, WholeDecoding::Gb18030, WholeDecoding::Utf16,
+                                 WholeDecoding::Utf16Le, WholeDecoding::Utf16Be}) {
+    offer_decoding(decoding);
   }
-  offer_decoding({"UTF-16LE", data});
-  offer_decoding({"UTF-16BE", data});
 
   best.offer([&](auto& cleaner) { return push_ascii_runs(data, cleaner); });
 

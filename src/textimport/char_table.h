@@ -15,6 +15,7 @@ struct CharFacts {
     kBlanked = 1,      // class C or Z other than CR, LF and TAB: the clean-up makes it a space
     kAlnum = 2,        // class L or N
     kExtractable = 4,  // is_extractable_text_char
+    kUntouched = 8,    // the clean-up leaves it as it is wherever it stands: no blank, no line break
   };
   std::uint8_t flags = 0;
   std::int8_t signal = 0;        // the code point's part of text_signal_score
@@ -23,6 +24,7 @@ struct CharFacts {
   bool blanked() const { return (flags & kBlanked) != 0; }
   bool alnum() const { return (flags & kAlnum) != 0; }
   bool extractable() const { return (flags & kExtractable) != 0; }
+  bool untouched() const { return (flags & kUntouched) != 0; }
 };
 
 // Derived from the rules in text_quality.cpp, so both give the same answers.

@@ -123,6 +123,13 @@ class TextCleaner {
 
   void push(char32_t cp) { push(cp, char_facts(cp)); }
   void push(char32_t cp, CharFacts facts) {
+    // Most characters change nothing: no blank waits, and the text has begun.
+    if (facts.untouched() && blanks_ == 0 && started_) {
+      after_break_ = false;
+      breaks_ = 0;
+      sink_.put(cp, facts);
+      return;
+    }
     if (facts.blanked()) {
       cp = U' ';
       facts = space_facts();

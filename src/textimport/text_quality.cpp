@@ -117,6 +117,7 @@ CharFacts compute_char_facts(char32_t cp) {
   if (!kept && (c == CharClass::Other || c == CharClass::Separator)) facts.flags |= CharFacts::kBlanked;
   if (is_alnum_char(cp)) facts.flags |= CharFacts::kAlnum;
   if (is_extractable_text_char(cp)) facts.flags |= CharFacts::kExtractable;
+  if ((facts.flags & CharFacts::kBlanked) == 0 && !kept && cp != U' ') facts.flags |= CharFacts::kUntouched;
   facts.signal = signal_of(cp);
   facts.quality_bad = quality_bad_of(cp);
   return facts;

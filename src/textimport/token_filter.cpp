@@ -1,6 +1,10 @@
 #include "textimport/token_filter.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 
 #include "config/text.h"
 #include "textimport/char_table.h"
@@ -98,9 +102,16 @@ struct TokenCounts {
   }
 };
 
-TokenCounts count_token(std::string_view utf8) {
+// The counts of a token, or of its first code points past limit, which is all a length test needs.
+TokenCounts count_token(std::string_view utf8, std::int64_t limit = INT64_MAX) {
   TokenCounts counts;
-  for_each_code_point(utf8, [&](char32_t cp) { counts.add(cp); });
+  auto bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  auto size = static_cast<std::int32_t>(utf8.size());
+  for (std::int32_t i = 0; i < size && counts.length <= limit;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, size, c);
+    counts.add(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
   return counts;
 }
 
@@ -124,13 +135,33 @@ std::int64_t token_score(std::string_view token, const TokenCounts& counts) {
   return score_of_cleaned(cleaned, count_token(cleaned));
 }
 
+constexpr std::int64_t kLongestCleanCjk = 24;
+
 bool clean_cjk(std::string_view token, const TokenCounts& counts) {
   if (listed(BINARY_NOISE_CJK_TOKENS, token)) return false;
   if (counts.cjk < 2) return false;
   if (static_cast<double>(counts.cjk) / static_cast<double>(std::max<std::int64_t>(1, counts.length)) < 0.72)
     return false;
-  if (counts.length > 24) return false;
+  if (counts.length > kLongestCleanCjk) return false;
   return token_score(token, counts) >= 4;
+}
+
+// All the tests above are needed, so the cheap ones go first: two ideographs take six bytes, and
+// the length and the count of ideographs come before the counts of the score.
+bool clean_cjk(std::string_view token) {
+  if (token.size() < 6) return false;
+  auto bytes = reinterpret_cast<const std::uint8_t*>(token.data());
+  auto size = static_cast<std::int32_t>(token.size());
+  std::int64_t length = 0;
+  std::int64_t cjk = 0;
+  for (std::int32_t i = 0; i < size;) {
+    if (++length > kLongestCleanCjk) return false;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, size, c);
+    cjk += c >= 0x4E00 && c <= 0x9FFF ? 1 : 0;
+  }
+  if (cjk < 2 || static_cast<double>(cjk) / static_cast<double>(length) < 0.72) return false;
+  return clean_cjk(token, count_token(token));
 }
 
 bool readable_token(std::string_view token, const TokenCounts& counts) {
@@ -144,24 +175,22 @@ std::int64_t binary_token_score(std::string_view token) {
 }
 
 bool clean_cjk_token(std::string_view token) {
-  return clean_cjk(token, count_token(token));
+  return clean_cjk(token);
 }
 
 std::vector<std::string> filter_binary_import_tokens(std::string_view text) {
-  std::vector<std::string> tokens = split_imported_values({std::string(text)});
+  const std::vector<std::string_view> tokens = split_imported_views(text);
   if (tokens.empty()) return {};
 
   // Clusters are kept as positions: copying the best one each time it grows made a long row of
   // Chinese words take time that grew with the square of its length.
-  std::vector<TokenCounts> counts(tokens.size());
   std::vector<bool> clean(tokens.size());
   size_t best_start = 0;
   size_t best_size = 0;
   size_t current_start = 0;
   size_t current_size = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
-    counts[i] = count_token(tokens[i]);
-    clean[i] = clean_cjk(tokens[i], counts[i]);
+    clean[i] = clean_cjk(tokens[i]);
     if (!clean[i]) {
       current_size = 0;
       continue;
@@ -176,16 +205,17 @@ std::vector<std::string> filter_binary_import_tokens(std::string_view text) {
   auto pick = [&](auto&& keep) {
     std::vector<std::string> kept;
     for (size_t i = 0; i < tokens.size(); ++i) {
-      if (keep(i)) kept.push_back(std::move(tokens[i]));
+      if (keep(i)) kept.emplace_back(tokens[i]);
     }
     return kept;
   };
-  if (best_size >= 2) return pick([&](size_t i) { return i >= best_start && i < best_start + best_size; });
-
+  if (best_size >= 2) {
+    return std::vector<std::string>(tokens.begin() + static_cast<std::ptrdiff_t>(best_start),
+                                    tokens.begin() + static_cast<std::ptrdiff_t>(best_start + best_size));
+  }
   const auto cjk_tokens = static_cast<size_t>(std::count(clean.begin(), clean.end(), true));
   if (cjk_tokens >= 2) return pick([&](size_t i) { return bool(clean[i]); });
-
-  return pick([&](size_t i) { return readable_token(tokens[i], counts[i]); });
+  return pick([&](size_t i) { return readable_token(tokens[i], count_token(tokens[i])); });
 }
 
 }  // namespace textimport

@@ -28,46 +28,6 @@ bool cuts_items(char32_t cp) {
   }
 }
 
-// The item texts seen so far, by index into the result, in an open-addressing table sized once
-// for all pieces. A word list of a million items spends its time waiting for the table's cache
-// lines, so callers hash pieces a batch ahead and prefetch their slots.
-class SeenItems {
- public:
-  SeenItems(const std::vector<std::string>& items, size_t pieces) : items_(items) {
-    size_t size = 16;
-    while (size < 2 * pieces) size *= 2;
-    slots_.resize(size);
-    mask_ = size - 1;
-  }
-
-  static uint32_t hash(std::string_view item) {
-    return static_cast<uint32_t>(std::hash<std::string_view>{}(item));
-  }
-  void prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
-
-  // Records the item (about to be appended at index items.size()) unless it was seen.
-  bool insert(std::string_view item, uint32_t hash) {
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.index == 0) {
-        slot = {hash, static_cast<uint32_t>(items_.size() + 1)};
-        return true;
-      }
-      if (slot.hash == hash && items_[slot.index - 1] == item) return false;
-    }
-  }
-
- private:
-  struct Slot {
-    uint32_t hash = 0;
-    uint32_t index = 0;  // 1-based; 0 marks a free slot
-  };
-
-  const std::vector<std::string>& items_;
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-};
-
 // What one byte of UTF-8 says about cutting: an ASCII byte decides at once; only the lead bytes
 // of the non-ASCII cutting characters need the code point decoded; any other byte (a
 // continuation byte or another lead byte) is part of a piece. Built once from cuts_items.
@@ -87,12 +47,18 @@ std::array<ByteKind, 256> byte_kinds() {
 
 // Calls fn with every maximal run of characters that do not cut items.
 template <typename Fn>
-void for_each_piece(const std::string& value, Fn&& fn) {
+void for_each_piece(std::string_view value, Fn&& fn) {
   static const std::array<ByteKind, 256> kinds = byte_kinds();
   auto bytes = reinterpret_cast<const uint8_t*>(value.data());
   auto size = static_cast<int32_t>(value.size());
   int32_t piece = -1;
   for (int32_t i = 0; i < size;) {
+    if (kinds[bytes[i]] == kPart) {
+      // Most bytes are part of a piece: skip them in a loop of their own.
+      if (piece < 0) piece = i;
+      for (++i; i < size && kinds[bytes[i]] == kPart;) ++i;
+      continue;
+    }
     int32_t start = i;
     ByteKind kind = kinds[bytes[i++]];
     if (kind == kMaybe) {
@@ -114,36 +80,102 @@ void for_each_piece(const std::string& value, Fn&& fn) {
   if (piece >= 0) fn(std::string_view(value.data() + piece, static_cast<size_t>(size - piece)));
 }
 
+// Which pieces repeat an earlier one. A single hash table over a long word list is too large for
+// the caches, and each look-up waits for memory; so the pieces are first spread by their hash
+// over partitions small enough for a table that stays in the cache, keeping their order within
+// each, and each partition is then checked on its own.
+class RepeatFinder {
+ public:
+  struct Piece {
+    std::string_view text;
+    std::uint32_t hash;
+  };
+
+  static std::uint32_t hash(std::string_view text) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+  }
+
+  // repeat[i] is set when piece i equals an earlier piece.
+  static std::vector<bool> find(const std::vector<Piece>& pieces) {
+    std::vector<bool> repeat(pieces.size());
+    unsigned bits = 0;
+    while (bits < 16 && (pieces.size() >> bits) > kPartitionSize) ++bits;
+    const size_t partitions = size_t{1} << bits;
+    auto partition_of = [&](std::uint32_t h) { return bits == 0 ? 0 : h >> (32 - bits); };
+
+    std::vector<size_t> starts(partitions + 1);
+    for (const Piece& p : pieces) ++starts[partition_of(p.hash) + 1];
+    for (size_t k = 0; k < partitions; ++k) starts[k + 1] += starts[k];
+    std::vector<Entry> spread(pieces.size());
+    std::vector<size_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      spread[next[partition_of(pieces[i].hash)]++] = {pieces[i].hash, static_cast<std::uint32_t>(i)};
+    }
+
+    std::vector<Entry> table;
+    for (size_t k = 0; k < partitions; ++k) {
+      const size_t count = starts[k + 1] - starts[k];
+      size_t size = 16;
+      while (size < 2 * count) size *= 2;
+      table.assign(size, Entry{0, kFree});
+      const size_t mask = size - 1;
+      for (size_t at = starts[k]; at < starts[k + 1]; ++at) {
+        const Entry e = spread[at];
+        for (size_t slot = e.hash & mask;; slot = (slot + 1) & mask) {
+          if (table[slot].index == kFree) {
+            table[slot] = e;
+            break;
+          }
+          if (table[slot].hash == e.hash && pieces[table[slot].index].text == pieces[e.index].text) {
+            repeat[e.index] = true;
+            break;
+          }
+        }
+      }
+    }
+    return repeat;
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t hash;
+    std::uint32_t index;
+  };
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  static constexpr size_t kPartitionSize = 4096;
+};
+
+std::vector<std::string_view> first_appearances(const std::vector<RepeatFinder::Piece>& pieces) {
+  const std::vector<bool> repeat = RepeatFinder::find(pieces);
+  std::vector<std::string_view> items;
+  items.reserve(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!repeat[i]) items.push_back(pieces[i].text);
+  }
+  return items;
+}
+
 }  // namespace
 
-std::vector<std::string> split_imported_values(const std::vector<std::string>& values) {
-  // Counting the pieces first sizes the result and the seen set once, instead of growing both
-  // through a long word list.
-  size_t pieces = 0;
-  for (const std::string& value : values) for_each_piece(value, [&](std::string_view) { ++pieces; });
-  std::vector<std::string> items;
-  items.reserve(pieces);
-  SeenItems seen(items, pieces);
-  constexpr size_t kBatch = 32;
-  std::string_view batch[kBatch];
-  uint32_t hashes[kBatch];
-  size_t queued = 0;
-  auto drain = [&] {
-    for (size_t i = 0; i < queued; ++i) {
-      if (seen.insert(batch[i], hashes[i])) items.emplace_back(batch[i]);
-    }
-    queued = 0;
-  };
+std::vector<std::string_view> split_imported_views(const std::vector<std::string>& values) {
+  std::vector<RepeatFinder::Piece> pieces;
   for (const std::string& value : values) {
     for_each_piece(value, [&](std::string_view piece) {
-      batch[queued] = piece;
-      hashes[queued] = SeenItems::hash(piece);
-      seen.prefetch(hashes[queued]);
-      if (++queued == kBatch) drain();
+      pieces.push_back({piece, RepeatFinder::hash(piece)});
     });
   }
-  drain();
-  return items;
+  return first_appearances(pieces);
+}
+
+std::vector<std::string_view> split_imported_views(std::string_view text) {
+  std::vector<RepeatFinder::Piece> pieces;
+  for_each_piece(text, [&](std::string_view piece) { pieces.push_back({piece, RepeatFinder::hash(piece)}); });
+  return first_appearances(pieces);
+}
+
+std::vector<std::string> split_imported_values(const std::vector<std::string>& values) {
+  const std::vector<std::string_view> views = split_imported_views(values);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 bool imported_values_look_readable(const std::vector<std::string>& values) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace textimport {
@@ -9,6 +10,9 @@ namespace textimport {
 // Cuts every value at white space and at CR, LF, TAB, ",", "，", ";", "；" and "、"; returns the
 // pieces once each (compared exactly), in the order of their first appearance.
 std::vector<std::string> split_imported_values(const std::vector<std::string>& values);
+// The same item texts as views into the values, or into the one text.
+std::vector<std::string_view> split_imported_views(const std::vector<std::string>& values);
+std::vector<std::string_view> split_imported_views(std::string_view text);
 
 // False when the values give no item or an item holds NUL; else whether at least two in five
 // items (at least one) are meaningful text runs.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,30 @@ TEST(SplitImportedValues, CutsAtSeparatorsAndWhiteSpaceKeepingFirstAppearance) {
        }) {
     EXPECT_EQ(split_imported_values(r.values), r.items) << r.name;
   }
+}
+
+TEST(SplitImportedValues, KeepsTheFirstOfEachRepeat_InALongWordListWithManyRepeats) {
+  // Enough words that the repeats are looked for in many partitions; a small vocabulary repeats
+  // most of them, and near-twins differ in one byte only.
+  std::mt19937 rng(17);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 30000; ++i) vocabulary.push_back("w" + std::to_string(rng() % 100000));
+  vocabulary.push_back("w1");
+  vocabulary.push_back("w1x");
+  std::string text;
+  for (int i = 0; i < 200000; ++i) {
+    text += vocabulary[rng() % vocabulary.size()];
+    text += i % 3 == 0 ? "，" : " ";
+  }
+  Texts expected;
+  std::set<std::string> seen;
+  for (size_t at = 0; at < text.size();) {
+    const size_t gap = std::min(text.find(' ', at), text.find("，", at));
+    const std::string word = text.substr(at, gap - at);
+    if (seen.insert(word).second) expected.push_back(word);
+    at = gap == std::string::npos ? text.size() : gap + (text[gap] == ' ' ? 1 : 3);
+  }
+  EXPECT_EQ(split_imported_values({text}), expected);
 }
 
 TEST(ImportedValuesLookReadable, NeedsTwoInFiveMeaningfulAndNoNul) {
