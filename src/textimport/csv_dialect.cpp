@@ -13,18 +13,15 @@ namespace textimport {
 namespace {
 
 constexpr std::string_view kQuotes = "\"'";
-// Characters that join the parts of words, numbers and addresses rather than separate cells.
-constexpr std::string_view kJoiners = ".-_@/\\";
-constexpr std::string_view kPreferred = ",\t;|:";
+// The characters people separate columns with, most preferred first. Any other punctuation
+// belongs to the cell: times, percentages, tags, paths and web addresses stay whole, and a file
+// without one of these is one column.
+constexpr std::string_view kPreferred = ",\t;|";
 // Share of the lines that must hold the delimiter equally often.
 constexpr double kConsistency = 0.9;
 
 bool is_candidate(char c) {
-  if (c == '\t') return true;
-  auto u = static_cast<unsigned char>(c);
-  bool punct = (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) ||
-               (u >= 0x7B && u <= 0x7E);
-  return punct && kQuotes.find(c) == std::string_view::npos && kJoiners.find(c) == std::string_view::npos;
+  return c != '\0' && kPreferred.find(c) != std::string_view::npos;
 }
 
 size_t preference(char c) {

@@ -20,9 +20,9 @@ struct CsvDialect {
 // Code points of the text that the sniffer looks at.
 inline constexpr size_t kCsvSampleLength = 2048;
 
-// Guesses the dialect of a UTF-8 sample: first from quoted cells and the characters around them,
-// else from a character that occurs equally often on (nearly) every line. Nullopt when neither
-// finds a delimiter.
+// Guesses the dialect of a UTF-8 sample, its delimiter one of ",", TAB, ";" and "|": first from
+// quoted cells and the delimiters around them, else from one that occurs equally often on
+// (nearly) every line. Nullopt when neither finds a delimiter.
 std::optional<CsvDialect> sniff_csv_dialect(std::string_view sample);
 
 }  // namespace textimport

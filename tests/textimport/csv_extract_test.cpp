@@ -113,6 +113,52 @@ TEST(ExtractCsvValues, KeepsNonBlankCellsOfEachFixture) {
   }
 }
 
+TEST(ExtractCsvValues, KeepsEachLineOfAOneColumnFileWhole_WhateverPunctuationItHolds) {
+  struct Row {
+    const char* name;
+    Texts lines;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"times", {"10:30", "11:45", "12:00"}},
+           {"percentages", {"15%", "20%", "7.5%"}},
+           {"tags", {"#苹果", "#香蕉", "#橙子"}},
+           {"assignments", {"x=1", "y=2", "z=3"}},
+           {"windows_paths", {"C:\\a\\b.txt", "D:\\x\\y.doc", "E:\\z.md"}},
+           {"web_addresses", {"https://example.com/a?b=1&c=2", "http://example.org:8080/x", "ftp://h/p"}},
+           {"mail_addresses", {"a@b.com", "c-d@e.org", "f_g@h.net"}},
+           {"brackets_and_signs",
+            {"(x)", "[y]", "{z}", "<w>", "a+b", "a*b", "~x", "$5", "^x", "`x`", "!x", "?x"}},
+           {"dashes_and_dots", {"a-b-c", "d.e.f", "g/h/i", "j_k_l"}},
+       }) {
+    testsupport::TempDir dir;
+    std::string content;
+    for (const std::string& line : r.lines) content += line + "\n";
+    testsupport::write_file(dir / "list.csv", content);
+    EXPECT_EQ(extract_csv_values(dir / "list.csv"), r.lines) << r.name;
+  }
+}
+
+TEST(ExtractCsvValues, StillSplitsFilesOfRealColumns_KeepingTheirCellsPunctuation) {
+  struct Row {
+    const char* name;
+    std::string content;
+    Texts cells;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"comma_with_addresses",
+            "name,url\na,https://x.com/a:b\n",
+            {"name", "url", "a", "https://x.com/a:b"}},
+           {"semicolon_with_times", "start;end\n10:30;11:00\n", {"start", "end", "10:30", "11:00"}},
+           {"tab_with_percentages", "item\tshare\nx\t15%\n", {"item", "share", "x", "15%"}},
+           {"pipe_with_tags", "#a|#b\n#c|#d\n", {"#a", "#b", "#c", "#d"}},
+           {"quoted_cells_with_colons", "\"a:b\",\"c:d\"\n\"e:f\",g\n", {"a:b", "c:d", "e:f", "g"}},
+       }) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir / "table.csv", r.content);
+    EXPECT_EQ(extract_csv_values(dir / "table.csv"), r.cells) << r.name;
+  }
+}
+
 TEST(ExtractCsvValues, TsvSuffixAlwaysMeansTabs) {
   testsupport::TempDir dir;
   const std::string content = "a,b\tc\nd,e\tf\n";
