@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 #include "config/errors.h"
 
@@ -18,34 +19,56 @@ std::string path_text(const std::filesystem::path& path) {
   return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
 }
 
-bool is_file_system_error(int code) {
-  return code == ZIP_ER_OPEN || code == ZIP_ER_NOENT || code == ZIP_ER_READ || code == ZIP_ER_SEEK ||
-         code == ZIP_ER_TELL;
-}
-
 struct ZipFileCloser {
   void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// False too when the system will not tell, which is a failure of the file system as well.
+bool file_exists(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+// OsError for a failure of the file system, ValidationError with libzip's own text for any other.
+[[noreturn]] void throw_zip_error(zip_error_t* error, const std::filesystem::path& path,
+                                  const std::string& validation_prefix, const char* call) {
+  const std::string reason = zip_error_strerror(error);
+  const int system_code = zip_error_code_system(error);
+  if (zip_failure_is_file_system(zip_error_code_zip(error), zip_error_system_type(error), system_code,
+                                 file_exists(path))) {
+    throw OsError("无法读取文件：" + path_text(path) + "（" + reason + "）", call,
+                  static_cast<std::uint32_t>(system_code));
+  }
+  throw ValidationError(validation_prefix + path_text(path) + "（" + reason + "）");
+}
+
 }  // namespace
+
+bool zip_failure_is_file_system(int zip_code, int system_type, int system_code, bool file_exists) {
+  // libzip's "no such file" also stands for a missing entry or a directory pointing nowhere.
+  if (zip_code == ZIP_ER_NOENT) return !file_exists;
+  if (zip_code == ZIP_ER_OPEN) return true;
+  return system_type == ZIP_ET_SYS && system_code != 0;
+}
 
 ZipPackage::ZipPackage(const std::filesystem::path& path, std::uint64_t entry_limit)
     : path_(path), entry_limit_(entry_limit) {
-  int code = 0;
-  // libzip takes the name as UTF-8, on Windows too.
-  archive_ = zip_open(path_text(path).c_str(), ZIP_RDONLY, &code);
+  zip_error_t error;
+  zip_error_init(&error);
+  // libzip takes the name as UTF-8, on Windows too. A source of our own keeps the system error,
+  // which zip_open's bare code loses.
+  zip_source_t* source = zip_source_file_create(path_text(path).c_str(), 0, -1, &error);
+  if (source != nullptr) archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
   if (archive_ == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const std::string reason = zip_error_strerror(&error);
-    const int system_code = zip_error_code_system(&error);
-    zip_error_fini(&error);
-    if (is_file_system_error(code)) {
-      throw OsError("无法读取文件：" + path_text(path) + "（" + reason + "）", "zip_open",
-                    static_cast<std::uint32_t>(system_code));
+    zip_source_free(source);
+    try {
+      throw_zip_error(&error, path, "不是有效的 ZIP 压缩包：", "zip_open");
+    } catch (...) {
+      zip_error_fini(&error);
+      throw;
     }
-    throw ValidationError("不是有效的 ZIP 压缩包：" + path_text(path) + "（" + reason + "）");
   }
+  zip_error_fini(&error);
   const zip_int64_t count = zip_get_num_entries(archive_, 0);
   names_.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -64,24 +87,23 @@ std::string ZipPackage::read(std::size_t index) const {
     throw ValidationError("文件中的 " + name + " 解压后超过 " + size_limit_text(entry_limit_) +
                           "，无法导入：" + path_text(path_));
   };
-  auto broken = [&](const char* reason) {
-    throw ValidationError("无法解压文件中的 " + name + "：" + path_text(path_) + "（" + reason + "）");
-  };
+  const std::string broken_prefix = "无法解压文件中的 " + name + "：";
+  auto broken = [&](zip_error_t* error) { throw_zip_error(error, path_, broken_prefix, "zip_fread"); };
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat_index(archive_, index, 0, &stat) != 0) broken(zip_strerror(archive_));
+  if (zip_stat_index(archive_, index, 0, &stat) != 0) broken(zip_get_error(archive_));
   const bool size_known = (stat.valid & ZIP_STAT_SIZE) != 0;
   if (size_known && stat.size > entry_limit_) refuse();
 
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, index, 0));
-  if (!file) broken(zip_strerror(archive_));
+  if (!file) broken(zip_get_error(archive_));
   std::string bytes;
   // The directory's size is only a hint: a forged one must not make us allocate.
   if (size_known) bytes.reserve(static_cast<size_t>(stat.size));
   std::string chunk(1 << 16, '\0');
   for (;;) {
     const zip_int64_t got = zip_fread(file.get(), chunk.data(), chunk.size());
-    if (got < 0) broken(zip_file_strerror(file.get()));
+    if (got < 0) broken(zip_file_get_error(file.get()));
     if (got == 0) break;
     if (bytes.size() + static_cast<std::uint64_t>(got) > entry_limit_) refuse();
     bytes.append(chunk.data(), static_cast<size_t>(got));

@@ -16,9 +16,14 @@ struct zip;
 
 namespace textimport {
 
+// Whether a libzip failure comes from the file system (a missing file, one that cannot be opened,
+// a read that the system refused) rather than from the archive's content.
+bool zip_failure_is_file_system(int zip_code, int system_type, int system_code, bool file_exists);
+
 class ZipPackage {
  public:
-  // OsError when the file cannot be opened or read; ValidationError when it is no ZIP archive.
+  // OsError when the file is missing or the system refuses to open or read it; ValidationError
+  // with libzip's text for every other failure: not a ZIP archive, or a damaged one.
   ZipPackage(const std::filesystem::path& path, std::uint64_t entry_limit);
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;
@@ -27,7 +32,8 @@ class ZipPackage {
   // The entry names in the order of the central directory.
   const std::vector<std::string>& entry_names() const { return names_; }
   // One entry, inflated whole. ValidationError when its size in the directory, or the bytes
-  // counted while inflating, pass the entry limit, or when it cannot be inflated.
+  // counted while inflating, pass the entry limit, or when it cannot be inflated; OsError when
+  // the system refuses the read.
   std::string read(std::size_t index) const;
 
  private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +70,75 @@ TEST(ZipPackage, ListsEntriesInDirectoryOrder) {
 TEST(ZipPackage, AMissingFileIsAnOsError) {
   testsupport::TempDir dir;
   EXPECT_THROW(ZipPackage(dir / "missing.xlsx", 1 << 20), OsError);
+}
+
+// Overwrites n little-endian bytes at offset.
+void put(std::string& bytes, size_t offset, std::uint32_t value, int n) {
+  for (int i = 0; i < n; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+TEST(ZipPackage, ADamagedArchiveIsAValidationErrorWithLibzipsText_NotAFileSystemError) {
+  testsupport::TempDir dir;
+  testsupport::write_zip(dir / "good.xlsx",
+                         {{"xl/worksheets/sheet1.xml", kSheetStart + "<c><v>1</v></c>" + kSheetEnd}});
+  const std::string good = testsupport::read_file(dir / "good.xlsx");
+  const size_t end_record = good.rfind("PK\x05\x06");
+  const size_t directory = good.find("PK\x01\x02");
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string reason;  // libzip's text, shown in brackets
+  };
+  std::vector<Row> rows = {
+      {"directory_points_past_the_end", good, "Zip archive inconsistent"},
+      {"entry_count_disagrees", good, "Zip archive inconsistent"},
+      {"cut_short", good.substr(0, good.size() - 10), "Not a zip archive"},
+      {"no_archive_at_all", "just some text, no archive", "Not a zip archive"},
+      {"entry_points_past_the_end", good, "Invalid argument"},
+  };
+  put(rows[0].bytes, end_record + 16, 0x10000, 4);
+  put(rows[1].bytes, end_record + 8, 0x00020002, 4);
+  put(rows[4].bytes, directory + 42, 0x10000, 4);
+  for (const Row& r : rows) {
+    const auto path = dir / (std::string(r.name) + ".xlsx");
+    testsupport::write_file(path, r.bytes);
+    try {
+      textimport::extract_xlsx_values(path);
+      ADD_FAILURE() << r.name << ": no error";
+    } catch (const ValidationError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(path.string()), std::string::npos) << r.name << ": " << message;
+      EXPECT_NE(message.find("（" + r.reason + "）"), std::string::npos) << r.name << ": " << message;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << r.name << ": " << error_type_name(e) << ": " << e.what();
+    }
+  }
+}
+
+TEST(ZipFailureIsFileSystem, OnlyWhenTheFileIsMissingOrTheSystemRefusedIt) {
+  struct Row {
+    const char* name;
+    int zip_code;
+    int system_type;
+    int system_code;
+    bool file_exists;
+    bool file_system;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"no_such_file_for_a_missing_file", ZIP_ER_NOENT, ZIP_ET_NONE, 0, false, true},
+           {"no_such_file_for_a_file_that_exists", ZIP_ER_NOENT, ZIP_ET_NONE, 0, true, false},
+           {"cannot_open", ZIP_ER_OPEN, ZIP_ET_SYS, EACCES, true, true},
+           {"read_refused", ZIP_ER_READ, ZIP_ET_SYS, EIO, true, true},
+           {"seek_refused", ZIP_ER_SEEK, ZIP_ET_SYS, EINVAL, true, true},
+           {"read_without_system_error", ZIP_ER_READ, ZIP_ET_NONE, 0, true, false},
+           {"inconsistent", ZIP_ER_INCONS, ZIP_ET_NONE, 0, true, false},
+           {"not_a_zip", ZIP_ER_NOZIP, ZIP_ET_NONE, 0, true, false},
+           {"damaged_deflate", ZIP_ER_ZLIB, ZIP_ET_ZLIB, -3, true, false},
+       }) {
+    EXPECT_EQ(textimport::zip_failure_is_file_system(r.zip_code, r.system_type, r.system_code, r.file_exists),
+              r.file_system)
+        << r.name;
+  }
 }
 
 TEST(ParseXmlPart, LoadsNoExternalEntity) {
