@@ -45,10 +45,22 @@ std::array<ByteKind, 256> byte_kinds() {
   return kinds;
 }
 
+// cuts_items for the basic plane, one bit each: the lead bytes of the cutting characters also
+// begin many characters that do not cut.
+const std::vector<bool>& basic_plane_cuts() {
+  static const std::vector<bool> cuts = [] {
+    std::vector<bool> bits(0x10000);
+    for (char32_t cp = 0; cp < 0x10000; ++cp) bits[cp] = cuts_items(cp);
+    return bits;
+  }();
+  return cuts;
+}
+
 // Calls fn with every maximal run of characters that do not cut items.
 template <typename Fn>
 void for_each_piece(std::string_view value, Fn&& fn) {
   static const std::array<ByteKind, 256> kinds = byte_kinds();
+  const std::vector<bool>& cuts = basic_plane_cuts();
   auto bytes = reinterpret_cast<const uint8_t*>(value.data());
   auto size = static_cast<int32_t>(value.size());
   int32_t piece = -1;
@@ -65,7 +77,8 @@ void for_each_piece(std::string_view value, Fn&& fn) {
       UChar32 cp = 0;
       int32_t next = start;
       U8_NEXT(bytes, next, size, cp);
-      if (cp >= 0 && cuts_items(static_cast<char32_t>(cp))) {
+      if (cp >= 0 &&
+          (cp < 0x10000 ? bool(cuts[static_cast<size_t>(cp)]) : cuts_items(static_cast<char32_t>(cp)))) {
         kind = kCut;
         i = next;
       }
@@ -87,12 +100,14 @@ void for_each_piece(std::string_view value, Fn&& fn) {
 class RepeatFinder {
  public:
   struct Piece {
-    std::string_view text;
+    const char* data;
+    std::uint32_t size;
     std::uint32_t hash;
+    std::string_view text() const { return {data, size}; }
   };
-
-  static std::uint32_t hash(std::string_view text) {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text));
+  static Piece make(std::string_view text) {
+    return {text.data(), static_cast<std::uint32_t>(text.size()),
+            static_cast<std::uint32_t>(std::hash<std::string_view>{}(text))};
   }
 
   // repeat[i] is set when piece i equals an earlier piece.
@@ -126,7 +141,7 @@ class RepeatFinder {
             table[slot] = e;
             break;
           }
-          if (table[slot].hash == e.hash && pieces[table[slot].index].text == pieces[e.index].text) {
+          if (table[slot].hash == e.hash && pieces[table[slot].index].text() == pieces[e.index].text()) {
             repeat[e.index] = true;
             break;
           }
@@ -150,7 +165,7 @@ std::vector<std::string_view> first_appearances(const std::vector<RepeatFinder::
   std::vector<std::string_view> items;
   items.reserve(pieces.size());
   for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!repeat[i]) items.push_back(pieces[i].text);
+    if (!repeat[i]) items.push_back(pieces[i].text());
   }
   return items;
 }
@@ -160,16 +175,14 @@ std::vector<std::string_view> first_appearances(const std::vector<RepeatFinder::
 std::vector<std::string_view> split_imported_views(const std::vector<std::string>& values) {
   std::vector<RepeatFinder::Piece> pieces;
   for (const std::string& value : values) {
-    for_each_piece(value, [&](std::string_view piece) {
-      pieces.push_back({piece, RepeatFinder::hash(piece)});
-    });
+    for_each_piece(value, [&](std::string_view piece) { pieces.push_back(RepeatFinder::make(piece)); });
   }
   return first_appearances(pieces);
 }
 
 std::vector<std::string_view> split_imported_views(std::string_view text) {
   std::vector<RepeatFinder::Piece> pieces;
-  for_each_piece(text, [&](std::string_view piece) { pieces.push_back({piece, RepeatFinder::hash(piece)}); });
+  for_each_piece(text, [&](std::string_view piece) { pieces.push_back(RepeatFinder::make(piece)); });
   return first_appearances(pieces);
 }
 
