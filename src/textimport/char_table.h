@@ -16,6 +16,7 @@ struct CharFacts {
     kAlnum = 2,        // class L or N
     kExtractable = 4,  // is_extractable_text_char
     kUntouched = 8,    // the clean-up leaves it as it is wherever it stands: no blank, no line break
+    kLowerSame = 16,   // lower-casing leaves it as it is
   };
   std::uint8_t flags = 0;
   std::int8_t signal = 0;        // the code point's part of text_signal_score
@@ -25,6 +26,7 @@ struct CharFacts {
   bool alnum() const { return (flags & kAlnum) != 0; }
   bool extractable() const { return (flags & kExtractable) != 0; }
   bool untouched() const { return (flags & kUntouched) != 0; }
+  bool lower_same() const { return (flags & kLowerSame) != 0; }
 };
 
 // Derived from the rules in text_quality.cpp, so both give the same answers.

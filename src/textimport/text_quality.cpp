@@ -118,6 +118,9 @@ CharFacts compute_char_facts(char32_t cp) {
   if (is_alnum_char(cp)) facts.flags |= CharFacts::kAlnum;
   if (is_extractable_text_char(cp)) facts.flags |= CharFacts::kExtractable;
   if ((facts.flags & CharFacts::kBlanked) == 0 && !kept && cp != U' ') facts.flags |= CharFacts::kUntouched;
+  // In the root locale only characters whose simple lower case differs change when lower-cased.
+  if (cp > 0x10FFFF || u_tolower(static_cast<UChar32>(cp)) == static_cast<UChar32>(cp))
+    facts.flags |= CharFacts::kLowerSame;
   facts.signal = signal_of(cp);
   facts.quality_bad = quality_bad_of(cp);
   return facts;

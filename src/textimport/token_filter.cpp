@@ -57,10 +57,11 @@ bool is_noise_name(std::string_view lowered) {
   return listed(BINARY_NOISE_TOKENS, lowered) || lowered.ends_with("information");
 }
 
-// Whether the lower-cased cleaned token is a noise name. Ideographs have no case, so a token of
-// ASCII and ideographs is lower-cased byte by byte; only other letters need the full mapping.
-bool is_noise_token(std::string_view cleaned, bool ascii_and_ideographs) {
-  if (!ascii_and_ideographs) return is_noise_name(text::to_lower(cleaned));
+// Whether the lower-cased cleaned token is a noise name. When lower-casing changes only ASCII
+// letters (ideographs, for one, have no case), the token is lower-cased byte by byte; only other
+// cased letters need the full mapping.
+bool is_noise_token(std::string_view cleaned, bool lowers_bytewise) {
+  if (!lowers_bytewise) return is_noise_name(text::to_lower(cleaned));
   // The joiners are ASCII, so they strip the same before and after lower-casing.
   const std::string_view stripped = strip_joiners(cleaned);
   constexpr std::string_view kTail = "information";
@@ -83,7 +84,7 @@ struct TokenCounts {
   std::int64_t cjk = 0;
   std::int64_t ascii_alnum = 0;
   std::int64_t separators = 0;
-  bool ascii_and_ideographs = true;
+  bool lowers_bytewise = true;
   bool needs_cleaning = false;  // it holds characters that the clean-up changes or removes
 
   void add(char32_t cp) {
@@ -94,11 +95,10 @@ struct TokenCounts {
       ++ascii_alnum;
     } else if (is_token_punctuation(cp)) {
       ++separators;
-    } else if (cp >= 0x80) {
-      ascii_and_ideographs = false;
     }
-    needs_cleaning =
-        needs_cleaning || char_facts(cp).blanked() || cp == U' ' || cp == U'\t' || cp == U'\n' || cp == U'\r';
+    const CharFacts facts = char_facts(cp);
+    lowers_bytewise = lowers_bytewise && (cp < 0x80 || facts.lower_same());
+    needs_cleaning = needs_cleaning || !facts.untouched();
   }
 };
 
@@ -117,7 +117,7 @@ TokenCounts count_token(std::string_view utf8, std::int64_t limit = INT64_MAX) {
 
 std::int64_t score_of_cleaned(std::string_view cleaned, const TokenCounts& counts) {
   if (cleaned.empty()) return -100;
-  if (is_noise_token(cleaned, counts.ascii_and_ideographs)) return -100;
+  if (is_noise_token(cleaned, counts.lowers_bytewise)) return -100;
   const std::int64_t bad = counts.length - counts.cjk - counts.ascii_alnum - counts.separators;
   std::int64_t score = 5 * counts.cjk + 2 * counts.ascii_alnum + counts.separators - 7 * bad;
   if (counts.length > 28) score -= counts.length - 28;
@@ -159,6 +159,8 @@ bool clean_cjk(std::string_view token) {
     UChar32 c = 0;
     U8_NEXT(bytes, i, size, c);
     cjk += c >= 0x4E00 && c <= 0x9FFF ? 1 : 0;
+    // Seven others in at most 24 code points leave less than 72% ideographs.
+    if (length - cjk > 6) return false;
   }
   if (cjk < 2 || static_cast<double>(cjk) / static_cast<double>(length) < 0.72) return false;
   return clean_cjk(token, count_token(token));
