@@ -105,7 +105,12 @@ struct Utf16Runs {
       out += '\n';
       ++score;
     }
-    for (size_t k = 0; k < length; ++k) append_utf8(unit_at<kLittle>(bytes, start + 2 * k));
+    // Room for the longest encoding first, then written through a pointer.
+    const size_t at = out.size();
+    out.resize(at + 3 * length);
+    char* p = out.data() + at;
+    for (size_t k = 0; k < length; ++k) p = put_utf8(p, unit_at<kLittle>(bytes, start + 2 * k));
+    out.resize(static_cast<size_t>(p - out.data()));
     score += run_score;
     if (ends != nullptr) ends->push_back(out.size());
   }
@@ -130,17 +135,18 @@ struct Utf16Runs {
     }
   }
 
-  void append_utf8(char16_t unit) {
+  static char* put_utf8(char* p, char16_t unit) {
     if (unit < 0x80) {
-      out += static_cast<char>(unit);
+      *p++ = static_cast<char>(unit);
     } else if (unit < 0x800) {
-      out += static_cast<char>(0xC0 | (unit >> 6));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
+      *p++ = static_cast<char>(0xC0 | (unit >> 6));
+      *p++ = static_cast<char>(0x80 | (unit & 0x3F));
     } else {
-      out += static_cast<char>(0xE0 | (unit >> 12));
-      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (unit & 0x3F));
+      *p++ = static_cast<char>(0xE0 | (unit >> 12));
+      *p++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (unit & 0x3F));
     }
+    return p;
   }
 };
 
