@@ -117,7 +117,9 @@ TokenCounts count_token(std::string_view utf8, std::int64_t limit = INT64_MAX) {
 
 std::int64_t score_of_cleaned(std::string_view cleaned, const TokenCounts& counts) {
   if (cleaned.empty()) return -100;
-  if (is_noise_token(cleaned, counts.lowers_bytewise)) return -100;
+  // Every noise name holds ASCII letters, and a lower case of ASCII letters needs some already.
+  const bool may_be_noise = counts.ascii_alnum > 0 || !counts.lowers_bytewise;
+  if (may_be_noise && is_noise_token(cleaned, counts.lowers_bytewise)) return -100;
   const std::int64_t bad = counts.length - counts.cjk - counts.ascii_alnum - counts.separators;
   std::int64_t score = 5 * counts.cjk + 2 * counts.ascii_alnum + counts.separators - 7 * bad;
   if (counts.length > 28) score -= counts.length - 28;
@@ -147,23 +149,21 @@ bool clean_cjk(std::string_view token, const TokenCounts& counts) {
 }
 
 // All the tests above are needed, so the cheap ones go first: two ideographs take six bytes, and
-// the length and the count of ideographs come before the counts of the score.
+// the counts stop once the token is too long or holds too many other characters.
 bool clean_cjk(std::string_view token) {
   if (token.size() < 6) return false;
   auto bytes = reinterpret_cast<const std::uint8_t*>(token.data());
   auto size = static_cast<std::int32_t>(token.size());
-  std::int64_t length = 0;
-  std::int64_t cjk = 0;
+  TokenCounts counts;
   for (std::int32_t i = 0; i < size;) {
-    if (++length > kLongestCleanCjk) return false;
     UChar32 c = 0;
     U8_NEXT(bytes, i, size, c);
-    cjk += c >= 0x4E00 && c <= 0x9FFF ? 1 : 0;
+    counts.add(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+    if (counts.length > kLongestCleanCjk) return false;
     // Seven others in at most 24 code points leave less than 72% ideographs.
-    if (length - cjk > 6) return false;
+    if (counts.length - counts.cjk > 6) return false;
   }
-  if (cjk < 2 || static_cast<double>(cjk) / static_cast<double>(length) < 0.72) return false;
-  return clean_cjk(token, count_token(token));
+  return clean_cjk(token, counts);
 }
 
 bool readable_token(std::string_view token, const TokenCounts& counts) {
