@@ -147,17 +147,18 @@ TEST(HotkeyDecision, OverlayHoldingTheKeyboard_WindowsKeysPass_OtherKeysSwallowe
   EXPECT_FALSE(h.down(win::VK_RWIN));
   EXPECT_TRUE(h.record.keys().empty()) << "Windows keys are not reported";
 
-  h.hold(win::MOD_WIN);
+  // The right Windows key is held now: the hook saw it go down.
   EXPECT_FALSE(h.down('D')) << "a key pressed with a Windows key held passes";
-  h.release_held();
+  EXPECT_FALSE(h.up(win::VK_RWIN));
   EXPECT_FALSE(h.up('D')) << "and so does its key-up, after the Windows key is gone";
   EXPECT_TRUE(h.up('D')) << "a second key-up was not recorded";
 
-  h.hold(win::MOD_SHIFT);
+  EXPECT_TRUE(h.down(win::VK_LSHIFT)) << "swallowed, so the key state never learns of it";
   EXPECT_TRUE(h.key(win::WM_KEYDOWN, 'K', 0, 0, 37));
   EXPECT_TRUE(h.up('K'));
   EXPECT_TRUE(h.up(win::VK_LSHIFT));
-  EXPECT_EQ(h.record.keys(), (std::vector<OverlayKey>{{'K', win::MOD_SHIFT, 37, 0}}));
+  EXPECT_EQ(h.record.keys(),
+            (std::vector<OverlayKey>{{win::VK_LSHIFT, 0, 0, 0}, {'K', win::MOD_SHIFT, 37, 0}}));
 }
 
 TEST(HotkeyDecision, OverlayHoldingTheKeyboard_TriggerFiresOnce_ReleasesNothing_OpensNoWindow) {
@@ -205,7 +206,8 @@ TEST(HotkeyDecision, OwnInputWhileTheOverlayHoldsTheKeyboard_TakesTheNormalPath)
 TEST(HotkeyDecision, WithoutOptionalCallbacks_CapturesOnlyInTransitionWindows_Unreported) {
   Harness h(false);
   EXPECT_FALSE(h.down('A'));
-  h.hold(kCtrlAlt);
+  EXPECT_FALSE(h.down(win::VK_LCONTROL));
+  EXPECT_FALSE(h.down(win::VK_LMENU));
   ASSERT_TRUE(h.down(win::VK_SPACE));
   EXPECT_TRUE(h.down('A')) << "captured during the window";
   EXPECT_TRUE(h.record.keys().empty());
