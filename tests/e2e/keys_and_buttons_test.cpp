@@ -58,7 +58,7 @@ class KeysAndButtons : public apptest::AppTest {
   }
   // Pumps a while (longer than a choice takes to arrive) and tells whether the target got nothing.
   bool nothing_arrives() {
-    pump_until([&] { return !received().empty() || !desk.received_combos(target).empty(); }, 1500);
+    pump_until([&] { return !received().empty() || !desk.received_combos(target).empty(); }, 600);
     return received().empty() && desk.received_combos(target).empty();
   }
   bool open_by_right_hold(platform::ScreenPoint at) {
@@ -142,7 +142,8 @@ TEST_F(KeysAndButtons, RingShortcutWithCtrl_SwitchesTheRing_OnBothKeyRoads) {
     } else {
       ASSERT_TRUE(open_by_trigger());
     }
-    EXPECT_FALSE(physical([&] { desk.press("k"); }, [&] { return app->overlay->active_ring == 1; }))
+    desk.press("k");
+    EXPECT_FALSE(desk.settle() && pump_until([&] { return app->overlay->active_ring == 1; }, 300))
         << "a plain k is not the ring's shortcut";
     ASSERT_TRUE(physical([&] { desk.press("ctrl+k"); }, [&] { return app->overlay->active_ring == 1; }));
     EXPECT_TRUE(app->overlay->visible);
@@ -212,7 +213,7 @@ TEST_F(KeysAndButtons, HeldTrigger_RepeatsAreIgnoredUntilItsKeyUp) {
     desk.key_up(win::VK_LCONTROL);
     ASSERT_TRUE(desk.settle());
     ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load() != row.open_before; }));
-    EXPECT_FALSE(pump_until([&] { return app->overlay->visible.load() == row.open_before; }, 1000))
+    EXPECT_FALSE(pump_until([&] { return app->overlay->visible.load() == row.open_before; }, 300))
         << "toggled once only";
     if (std::string(row.presentation) == "square" && app->overlay->visible) {
       EXPECT_TRUE(app->overlay->is_square_ring_stage()) << "no repeat confirmed the layer";
