@@ -163,7 +163,7 @@ TEST_F(KeysAndButtons, SentenceTypedRightAfterAChoice_ArrivesWholeAfterTheChosen
   type("hello world");
   ASSERT_TRUE(desk.settle());
   EXPECT_TRUE(receives("中景hello world")) << received();
-  EXPECT_FALSE(app->key_hold->holding());
+  EXPECT_TRUE(pump_until([&] { return !app->key_hold->holding(); })) << "the hold ends behind its marker";
 }
 
 TEST_F(KeysAndButtons, KeysAfterAMouseChoice_WithinTheTriggersSecond_ReachTheWindow_AndTheTriggerWorksAgain) {
