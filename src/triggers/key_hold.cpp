@@ -69,9 +69,14 @@ std::vector<win::INPUT> captured_records(int vk, int modifiers, int scan_code, i
 
 }  // namespace
 
+void KeyHold::set_holding(bool holding) {
+  holding_ = holding;
+  active_ = holding;
+}
+
 void KeyHold::begin() {
   std::lock_guard lock(mutex_);
-  holding_ = true;
+  set_holding(true);
   released_ = false;
 }
 
@@ -90,27 +95,29 @@ void KeyHold::release() {
   released_ = true;
   if (markers_in_flight_ > 0) return;  // the marker's return sends what is held by then
   if (held_.empty()) {
-    holding_ = false;
+    set_holding(false);
     return;
   }
   send_held();
 }
 
 bool KeyHold::holding() const {
-  std::lock_guard lock(mutex_);
-  return holding_;
+  return active_.load();
 }
 
 bool KeyHold::take(win::WPARAM message, const win::KBDLLHOOKSTRUCT& key) {
   const bool down = is_key_down_message(message);
   if (!down && !is_key_up_message(message)) return false;
+  const bool own = is_own_key_input(key.flags, key.dwExtraInfo);
+  // Our own keys pass, the marker excepted; physical ones pass while nothing is held.
+  if (own && (key.vkCode != KEY_HOLD_MARKER_VK || down)) return false;
+  if (!own && !active_.load()) return false;
   std::lock_guard lock(mutex_);
-  if (is_own_key_input(key.flags, key.dwExtraInfo)) {
-    if (key.vkCode != KEY_HOLD_MARKER_VK || down) return false;
+  if (own) {
     if (markers_in_flight_ > 0) --markers_in_flight_;
     if (released_ && markers_in_flight_ == 0) {
       if (held_.empty()) {
-        holding_ = false;
+        set_holding(false);
       } else {
         send_held();
       }
@@ -138,7 +145,7 @@ void KeyHold::send_now(std::vector<win::INPUT> records) {
   const bool marker_sent = records.back().ki.wVk == KEY_HOLD_MARKER_VK;
   if (accepted < count && marker_sent && markers_in_flight_ > 0) {
     --markers_in_flight_;
-    if (markers_in_flight_ == 0 && released_) holding_ = false;
+    if (markers_in_flight_ == 0 && released_) set_holding(false);
   }
 }
 

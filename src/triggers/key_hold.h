@@ -5,6 +5,7 @@
 // overtake the ones sent before it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -34,10 +35,13 @@ class KeyHold {
   bool take(win::WPARAM message, const win::KBDLLHOOKSTRUCT& key);
 
  private:
-  // Both run with mutex_ held.
+  // These run with mutex_ held.
+  void set_holding(bool holding);
   void send_held();
   void send_now(std::vector<win::INPUT> records);
 
+  // Every key of the desktop asks take(): while nothing is held it answers from this flag alone.
+  std::atomic<bool> active_{false};  // holding_, written with it under mutex_
   mutable std::mutex mutex_;
   bool holding_ = false;
   bool released_ = false;      // release() came after the last begin()
