@@ -95,9 +95,9 @@ BENCHMARK(BM_OverlayKeyboardDecision_OverlayClosed);
 
 triggers::MouseButtonListener& mouse_listener() {
   static triggers::MouseButtonListener listener(
-      [](const std::string&) {}, [](const std::string&) {},
+      [](const std::string&, win::POINT) {}, [](const std::string&) {},
       [](std::string_view trigger) { return published().state.load()->configured_trigger == trigger; },
-      [](const std::string&) {},
+      [](const std::string&, win::POINT) {},
       [](std::string_view name) {
         return published().state.load()->right_hold_mode && name == "mouse_right_down";
       });

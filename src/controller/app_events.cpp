@@ -1,9 +1,12 @@
 // The event pump: App events from the hook threads, the single-instance listener and the
 // notification-area icon, handled in posting order on the user-interface thread.
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "config/value.h"
 #include "controller/radial_input_app.h"
+#include "platform/geometry.h"
 
 namespace {
 
@@ -17,6 +20,26 @@ long long integer_argument(const AppEvent& event, std::size_t index) {
 std::string text_argument(const AppEvent& event) {
   return event.args.empty() ? std::string() : config::text_form(event.args[0]);
 }
+
+// The point after the name, when the hook gave one.
+std::optional<platform::ScreenPoint> point_argument(const AppEvent& event) {
+  if (event.args.size() < 3) return std::nullopt;
+  const auto x = config::read_integer(event.args[1]);
+  const auto y = config::read_integer(event.args[2]);
+  if (!x || !y) return std::nullopt;
+  return platform::ScreenPoint{static_cast<int>(*x), static_cast<int>(*y)};
+}
+
+// Runs when the handler leaves, also by an exception.
+struct OnExit {
+  std::function<void()> fn;
+  ~OnExit() {
+    try {
+      fn();
+    } catch (...) {
+    }
+  }
+};
 
 }  // namespace
 
@@ -49,6 +72,7 @@ void RadialInputApp::drain_app_events() {
     // A failing handler ends this run's drain; the events behind it wait for the next run.
   }
   draining_app_events = false;
+  if (!exiting) release_held_keys_when_delivered();
 }
 
 void RadialInputApp::start_event_wake() {
@@ -66,15 +90,21 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
   if (kind == "status") {
     set_status(text_argument(event));
   } else if (kind == "hotkey") {
+    // However it ends, the hook's transition window ends with it: from here the overlay is open
+    // and captures, or it is not and the keys typed meanwhile go to the window after all.
+    OnExit handled{[this] {
+      if (!overlay->visible) key_hold->begin();
+      hotkey_listener->press_handled();
+    }};
     if (shortcut_recorder_callback) {
       complete_shortcut_recording(hotkey_var->get());
     } else {
       handle_hotkey_trigger();
     }
   } else if (kind == "mouse") {
-    handle_mouse_trigger(text_argument(event));
+    handle_mouse_trigger(text_argument(event), point_argument(event));
   } else if (kind == "mouse_event") {
-    handle_mouse_event(text_argument(event));
+    handle_mouse_event(text_argument(event), point_argument(event));
   } else if (kind == "overlay_key") {
     hand_over_overlay_key(event);
   } else if (kind == "tray_menu") {
@@ -99,6 +129,12 @@ void RadialInputApp::hand_over_overlay_key(const AppEvent& event) {
   const std::array<long long, 4> signature{integer_argument(event, 0), integer_argument(event, 1),
                                            event.args.size() > 2 ? integer_argument(event, 2) : 0,
                                            event.args.size() > 3 ? integer_argument(event, 3) : 0};
+  if (!overlay->visible) {
+    // Captured while the overlay was closing: the key was meant for the window after all.
+    key_hold->add_captured(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
+                           static_cast<int>(signature[2]), static_cast<int>(signature[3]));
+    return;
+  }
   const double now = monotonic_clock();
   // A repeat is measured from the last key handed on, not from the last one dropped.
   if (last_overlay_key_signature == signature && now - last_overlay_key_time < OVERLAY_KEY_REPEAT_S) return;

@@ -31,12 +31,14 @@ void RadialInputApp::make_hook_listeners() {
       [this] { return overlay->is_input_capture_active(); },
       [this](int vk, int modifiers, int scan_code, int flags) {
         post_app_event("overlay_key", vk, modifiers, scan_code, flags);
-      });
+      },
+      key_hold);
+  // Presses and releases carry the point where the hook saw them, for the clicks given back.
   mouse_listener = std::make_unique<triggers::MouseButtonListener>(
-      [this](const std::string& trigger) { post_app_event("mouse", trigger); },
+      [this](const std::string& trigger, win::POINT at) { post_app_event("mouse", trigger, at.x, at.y); },
       [this](const std::string& text) { post_app_event("status", text); },
       [this](std::string_view trigger) { return should_block_mouse_trigger(trigger); },
-      [this](const std::string& name) { post_app_event("mouse_event", name); },
+      [this](const std::string& name, win::POINT at) { post_app_event("mouse_event", name, at.x, at.y); },
       [this](std::string_view name) { return should_block_mouse_event(name); });
   overlay_keyboard_listener = std::make_unique<triggers::OverlayKeyboardListener>(
       [this] {
@@ -45,7 +47,7 @@ void RadialInputApp::make_hook_listeners() {
       [this](int vk, int modifiers, int scan_code, int flags) {
         post_app_event("overlay_key", vk, modifiers, scan_code, flags);
       },
-      [this](const std::string& text) { post_app_event("status", text); });
+      [this](const std::string& text) { post_app_event("status", text); }, key_hold);
 
   publish_hook_state();
   // The trigger field is the configured trigger's fallback.

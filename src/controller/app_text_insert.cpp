@@ -210,7 +210,12 @@ void RadialInputApp::finish_clipboard_restore() {
 
 void RadialInputApp::send_hotkey(const std::string& text, std::uint64_t hwnd, std::uint64_t focus_hwnd,
                                  bool refocus_overlay) {
+  ++hotkey_sends_pending;  // keys typed meanwhile are held until it is sent
   interp->after(ACTION_SEND_DELAY_MS, [this, text, hwnd, focus_hwnd, refocus_overlay] {
+    struct Sent {
+      int& pending;
+      ~Sent() { --pending; }
+    } sent{hotkey_sends_pending};
     const bool focused =
         platform::wait_for_foreground(hwnd, focus_hwnd, platform::FOREGROUND_TIMEOUT_S, send_wait_clock);
     platform::release_modifier_keys();

@@ -107,6 +107,7 @@ void RadialInputApp::close() {
   cancel_job(preview_redraw_job);
   stop_hook_listeners();
   if (overlay) overlay->hide();
+  key_hold->release();  // keys held at the end still reach their window
   if (tray) tray->remove();
   if (single_instance) {
     single_instance->close();

@@ -44,6 +44,25 @@ int fixed_coordinate(const Json& placement, std::string_view key) {
   return static_cast<int>(*number);
 }
 
+constexpr std::string_view kDoublePrefix = "double+";
+// A lone press is given back once no second press can still be on its way: the double-press
+// time plus two pump runs.
+constexpr int kLonePressWaitMs = static_cast<int>(triggers::DOUBLE_CLICK_SECONDS * 1000) + 2 * EVENT_PUMP_MS;
+
+std::optional<platform::MouseButton> button_of(std::string_view trigger) {
+  if (trigger == "mouse_left") return platform::MouseButton::left;
+  if (trigger == "mouse_right") return platform::MouseButton::right;
+  if (trigger == "mouse_middle") return platform::MouseButton::middle;
+  if (trigger == "mouse_x1") return platform::MouseButton::x1;
+  if (trigger == "mouse_x2") return platform::MouseButton::x2;
+  return std::nullopt;
+}
+
+// "mouse_middle_up" belongs to the press "mouse_middle".
+bool is_release_of(std::string_view name, std::string_view trigger) {
+  return name.size() == trigger.size() + 3 && name.starts_with(trigger) && name.ends_with("_up");
+}
+
 }  // namespace
 
 void RadialInputApp::handle_hotkey_trigger() {
@@ -55,7 +74,8 @@ void RadialInputApp::handle_hotkey_trigger() {
   }
 }
 
-void RadialInputApp::handle_mouse_trigger(const std::string& trigger) {
+void RadialInputApp::handle_mouse_trigger(const std::string& trigger,
+                                          std::optional<platform::ScreenPoint> at) {
   if (overlay->placement_editor_active) return;
   if (handle_shortcut_recording_mouse(trigger)) return;
   const std::string normal = triggers::normalize_trigger(trigger);
@@ -69,6 +89,20 @@ void RadialInputApp::handle_mouse_trigger(const std::string& trigger) {
   if (overlay->visible && normal == "mouse_left") return;
   const Json* hotkey = config::find_member(config, "hotkey");
   const std::string configured = hotkey != nullptr ? config::text_form(*hotkey) : hotkey_var->get();
+  const std::string configured_normal = triggers::normalize_trigger(configured);
+  if (lone_press && (normal == kDoublePrefix.data() + lone_press->trigger || normal == lone_press->trigger)) {
+    // The second press came: the first was half of a double, not a click of its own.
+    if (lone_press->job) lone_press->job->cancel();
+    lone_press.reset();
+  }
+  if (!overlay->visible && configured_normal.starts_with(kDoublePrefix) &&
+      configured_normal.substr(kDoublePrefix.size()) == normal && button_of(normal)) {
+    // The hook swallowed this press only because a double press may follow.
+    LonePress lone{normal, at.value_or(platform::get_cursor_pos()), std::nullopt, false, std::nullopt};
+    lone.job = interp->after(kLonePressWaitMs, [this] { give_back_lone_press(); });
+    lone_press = std::move(lone);
+    return;
+  }
   if (triggers::trigger_matches_mouse(configured, trigger)) {
     try {
       overlay->toggle();
@@ -80,21 +114,32 @@ void RadialInputApp::handle_mouse_trigger(const std::string& trigger) {
   if (overlay->visible) overlay->handle_mouse_trigger(trigger);
 }
 
-void RadialInputApp::handle_mouse_event(const std::string& name) {
+void RadialInputApp::handle_mouse_event(const std::string& name, std::optional<platform::ScreenPoint> at) {
+  if (lone_press && is_release_of(name, lone_press->trigger)) {
+    const platform::ScreenPoint release = at.value_or(platform::get_cursor_pos());
+    if (!lone_press->down_given_back) {
+      lone_press->release = release;  // given back with its press
+      return;
+    }
+    if (auto button = button_of(lone_press->trigger)) platform::send_button_at(*button, false, release);
+    lone_press.reset();
+    return;
+  }
   if (name == "mouse_right_down" && right_hold_selection_enabled()) {
-    begin_right_hold_selection();
+    begin_right_hold_selection(at);
   } else if (name == "mouse_right_up" && (right_hold_pending || right_hold_active)) {
-    finish_right_hold_selection();
+    finish_right_hold_selection(at);
   } else if (overlay_captures_cursor()) {
     overlay->handle_locked_mouse_event(name);
   }
   // Otherwise the swallowed event is dropped.
 }
 
-void RadialInputApp::begin_right_hold_selection() {
+void RadialInputApp::begin_right_hold_selection(std::optional<platform::ScreenPoint> at) {
   if (!right_hold_selection_enabled() || right_hold_pending || right_hold_active) return;
   const platform::ScreenPoint cursor = platform::get_cursor_pos();
   right_hold_origin = {cursor.x, cursor.y};
+  right_hold_press = at.value_or(cursor);
   if (overlay->visible) {
     // Opened before (by the keyboard trigger, say): it stays where it is and the release chooses.
     right_hold_active = true;
@@ -110,6 +155,12 @@ void RadialInputApp::activate_right_hold_selection() {
   right_hold_job.reset();
   if (!right_hold_pending || !right_hold_selection_enabled()) return;
   right_hold_pending = false;
+  if (overlay->visible) {
+    // Opened meanwhile (by the trigger): it keeps its place and target; the release chooses.
+    right_hold_active = true;
+    overlay->focus_for_keys();
+    return;
+  }
   try {
     overlay->show(platform::ScreenPoint{right_hold_origin.first, right_hold_origin.second});
   } catch (const ValidationError& error) {
@@ -119,7 +170,7 @@ void RadialInputApp::activate_right_hold_selection() {
   right_hold_active = overlay->visible.load();
 }
 
-void RadialInputApp::finish_right_hold_selection() {
+void RadialInputApp::finish_right_hold_selection(std::optional<platform::ScreenPoint> at) {
   const bool was_pending = right_hold_pending;
   const bool was_active = right_hold_active;
   cancel_right_hold_job();
@@ -128,8 +179,13 @@ void RadialInputApp::finish_right_hold_selection() {
   if (was_active) {
     overlay->finish_right_hold_selection();
   } else if (was_pending) {
-    // Released before the delay: the swallowed press goes back to the window under the cursor.
-    interp->after(RIGHT_CLICK_REPLAY_MS, [] { platform::send_right_click(); });
+    // Released before the delay: the swallowed click goes back where it happened, down at the
+    // press and up at the release.
+    const platform::ScreenPoint press = right_hold_press;
+    const platform::ScreenPoint release = at.value_or(platform::get_cursor_pos());
+    interp->after(RIGHT_CLICK_REPLAY_MS, [press, release] {
+      platform::send_click_at(platform::MouseButton::right, press, release);
+    });
   }
 }
 
@@ -151,4 +207,26 @@ platform::ScreenPoint RadialInputApp::get_launch_center(
     return {fixed_coordinate(placement, "fixed_x"), fixed_coordinate(placement, "fixed_y")};
   if (cursor_override) return *cursor_override;
   return platform::get_cursor_pos();
+}
+
+void RadialInputApp::give_back_lone_press() {
+  if (!lone_press) return;
+  lone_press->job.reset();
+  const std::optional<platform::MouseButton> button = button_of(lone_press->trigger);
+  if (!button) {
+    lone_press.reset();
+  } else if (lone_press->release) {
+    platform::send_click_at(*button, lone_press->press, *lone_press->release);
+    lone_press.reset();
+  } else {
+    // Still held: the release goes back when it comes.
+    platform::send_button_at(*button, true, lone_press->press);
+    lone_press->down_given_back = true;
+  }
+}
+
+void RadialInputApp::release_held_keys_when_delivered() {
+  if (!key_hold->holding()) return;
+  if (insertion_in_flight || hotkey_sends_pending > 0) return;
+  key_hold->release();
 }

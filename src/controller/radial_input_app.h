@@ -35,6 +35,7 @@
 #include "tk/wake.h"
 #include "triggers/hook_state.h"
 #include "triggers/hotkey_listener.h"
+#include "triggers/key_hold.h"
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
 
@@ -281,16 +282,37 @@ class RadialInputApp {
   bool should_block_mouse_event(std::string_view name) const;
   // --- Trigger handling and right-hold selection (UI; the event pump and Tk timers call them) ---
   void handle_hotkey_trigger();
-  void handle_mouse_trigger(const std::string& trigger);
-  void handle_mouse_event(const std::string& name);
-  void begin_right_hold_selection();
+  // at: where the hook saw the press or release; none: the cursor now.
+  void handle_mouse_trigger(const std::string& trigger,
+                            std::optional<platform::ScreenPoint> at = std::nullopt);
+  void handle_mouse_event(const std::string& name, std::optional<platform::ScreenPoint> at = std::nullopt);
+  void begin_right_hold_selection(std::optional<platform::ScreenPoint> at = std::nullopt);
   void activate_right_hold_selection();
-  void finish_right_hold_selection();
+  void finish_right_hold_selection(std::optional<platform::ScreenPoint> at = std::nullopt);
   void cancel_right_hold_job();
   // The fixed point in fixed placement, else the override, else the cursor. Throws
   // ValidationError for a fixed coordinate that is no whole number.
   platform::ScreenPoint get_launch_center(
       std::optional<platform::ScreenPoint> cursor_override = std::nullopt);
+
+  // --- Input given back (UI; the hold is also read and taken by the keyboard hook threads) ---
+  // Physical keys typed while the overlay closes and its choice is delivered wait here.
+  std::shared_ptr<triggers::KeyHold> key_hold = std::make_shared<triggers::KeyHold>();
+  int hotkey_sends_pending = 0;            // key combinations requested and not yet sent
+  platform::ScreenPoint right_hold_press;  // where the hook saw the right press of the hold
+  // A press that only a configured double trigger swallowed: given back unless its second
+  // press follows.
+  struct LonePress {
+    std::string trigger;  // its single form, normalised
+    platform::ScreenPoint press;
+    std::optional<platform::ScreenPoint> release;
+    bool down_given_back = false;
+    std::optional<tk::Job> job;
+  };
+  std::optional<LonePress> lone_press;
+  // End of every pump run: what was held goes out once nothing is on its way to the target.
+  void release_held_keys_when_delivered();
+  void give_back_lone_press();
 
   // --- Item actions and text insertion (UI; the overlay calls them). Handles: 0 is none ---
   void perform_item_action(const Json& action, std::uint64_t hwnd, std::uint64_t focus_hwnd = 0,

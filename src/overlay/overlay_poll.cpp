@@ -6,18 +6,24 @@
 
 void RadialOverlay::poll_cursor() {
   if (!visible || !win) return;
-  const overlay::VisualSignature previous = visual_state_signature();
-  mouse = platform::get_cursor_pos();
-  update_hover_selection();
-  bool repaint = visual_state_signature() != previous;
-  if (!is_square_mode() && !pointer_line_id) repaint = true;
-  // A change of hover alone recolours two segments in place.
-  if (repaint && !recolor_hover()) {
-    draw();
-  } else {
-    update_pointer_line();
+  try {
+    const overlay::VisualSignature previous = visual_state_signature();
+    mouse = platform::get_cursor_pos();
+    update_hover_selection();
+    bool repaint = visual_state_signature() != previous;
+    if (!is_square_mode() && !pointer_line_id) repaint = true;
+    // A change of hover alone recolours two segments in place.
+    if (repaint && !recolor_hover()) {
+      draw();
+    } else {
+      update_pointer_line();
+    }
+    check_hover_auto_input();
+  } catch (...) {
+    // A failing poll must not leave the capture on with nothing following the cursor: the
+    // polling goes on, and the next repaint starts afresh.
+    pointer_line_id.reset();
   }
-  check_hover_auto_input();
   // A choice during this poll may have closed the overlay: then the polling ends here.
   if (visible) poll_job = interp.after(overlay::OVERLAY_POLL_MS, [this] { poll_cursor(); });
 }

@@ -1,5 +1,6 @@
 // The end of a right-button hold, and the button states the mouse hook swallows while the
 // overlay holds the input: left selection, highlight refreshes and a refocus on the wheel.
+#include "config/defaults.h"
 #include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 #include "platform/geometry.h"
@@ -23,18 +24,26 @@ void RadialOverlay::finish_right_hold_selection() {
   };
   if (!contains_screen_point(mouse)) return close_with("已取消选择");
   update_hover_selection();
+  // The release always ends the overlay. A choice that found nothing to run has left it open:
+  // the centre reported why; an item without text chose nothing.
   if (is_square_mode()) {
     std::optional<int> cell = square_item_at(mouse);
     if (!cell) return close_with("未选中词条");
     square_stage = "items";
     square_selected_index = *cell;
-    return perform_square_selection(*cell, true);
+    const Json layers = square_layers();
+    const bool center_layer = active_ring >= 0 && static_cast<size_t>(active_ring) < layers.size() &&
+                              config::is_square_center_layer(layers[static_cast<size_t>(active_ring)]);
+    perform_square_selection(*cell, true);
+    if (visible) center_layer ? hide() : close_with("未选中词条");
+    return;
   }
   if (center_mode_active) {
     const bool segments = has_center_segments(config());
-    if (segments && hover_center_segment) return perform_center_segment(*hover_center_segment, true);
-    if (!segments) return perform_center_action(true);
-    return close_with("中心分区未选中");
+    if (segments && !hover_center_segment) return close_with("中心分区未选中");
+    segments ? perform_center_segment(*hover_center_segment, true) : perform_center_action(true);
+    if (visible) hide();
+    return;
   }
   const overlay::RingSelection chosen = selection_at(mouse);
   if (!chosen.ring || !chosen.segment) return close_with("未选中词条");
@@ -42,6 +51,7 @@ void RadialOverlay::finish_right_hold_selection() {
   hover_ring = *chosen.ring;
   hover_segment = *chosen.segment;
   insert_word_from(*chosen.ring, *chosen.segment, true);
+  if (visible) close_with("未选中词条");
 }
 
 bool RadialOverlay::handle_locked_mouse_event(const std::string& event) {

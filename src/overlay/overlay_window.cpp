@@ -2,6 +2,7 @@
 // monitor, closed by withdrawing it.
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "controller/radial_input_app.h"
@@ -85,10 +86,25 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
   if (placement_editor_active) return;
   const bool square = is_square_mode();
   const int layer_count = static_cast<int>(square ? square_layers().size() : rings->size());
+  // A failure on the way leaves no capture behind a window that is not there.
+  struct HideUnlessShown {
+    RadialOverlay& overlay;
+    int exceptions = std::uncaught_exceptions();
+    ~HideUnlessShown() {
+      if (std::uncaught_exceptions() == exceptions) return;
+      try {
+        overlay.hide();
+      } catch (...) {
+      }
+    }
+  } hide_unless_shown{*this};
 
   create();
-  previous_hwnd = platform::get_foreground_window();
-  previous_focus_hwnd = platform::get_focus_window_for(previous_hwnd);
+  if (!visible) {
+    // Open already, the foreground is the overlay itself: the target stays the earlier one.
+    previous_hwnd = platform::get_foreground_window();
+    previous_focus_hwnd = platform::get_focus_window_for(previous_hwnd);
+  }
   center = app->get_launch_center(center_override);
   mouse = platform::get_cursor_pos();
   const overlay::ScreenRect area = platform::get_monitor_work_area(center);
@@ -126,6 +142,9 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
   interp.call({"raise", *win});
   interp.call({"focus", "-force", *win});
   interp.call({"focus", *canvas});
+  // One poll chain, also when an open overlay is shown again.
+  if (poll_job) poll_job->cancel();
+  poll_job.reset();
   poll_cursor();
 }
 
@@ -141,6 +160,8 @@ void RadialOverlay::hide() {
   if (win) interp.try_call({"wm", "attributes", *win, "-topmost", 1});
   pointer_line_id.reset();
   left_selection_pending = false;
+  // Keys typed from here until the choice has been delivered wait for it.
+  if (visible && app != nullptr) app->key_hold->begin();
   visible = false;
   if (win) interp.try_call({"wm", "withdraw", *win});
 }

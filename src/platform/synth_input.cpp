@@ -1,6 +1,8 @@
 #include "platform/synth_input.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "app/key_names.h"
 #include "config/text.h"
@@ -119,6 +121,57 @@ std::vector<int> utf16_units(std::string_view text) {
 bool send_right_click() {
   std::vector<win::INPUT> records{mouse_record(win::MOUSEEVENTF_RIGHTDOWN),
                                   mouse_record(win::MOUSEEVENTF_RIGHTUP)};
+  return send_records(records);
+}
+
+namespace {
+
+// The button's flag and mouse data for SendInput.
+std::pair<win::DWORD, win::DWORD> button_flags(MouseButton button, bool down) {
+  switch (button) {
+    case MouseButton::left:
+      return {down ? win::MOUSEEVENTF_LEFTDOWN : win::MOUSEEVENTF_LEFTUP, 0};
+    case MouseButton::right:
+      return {down ? win::MOUSEEVENTF_RIGHTDOWN : win::MOUSEEVENTF_RIGHTUP, 0};
+    case MouseButton::middle:
+      return {down ? win::MOUSEEVENTF_MIDDLEDOWN : win::MOUSEEVENTF_MIDDLEUP, 0};
+    case MouseButton::x1:
+      return {down ? win::MOUSEEVENTF_XDOWN : win::MOUSEEVENTF_XUP, win::XBUTTON1};
+    case MouseButton::x2:
+      break;
+  }
+  return {down ? win::MOUSEEVENTF_XDOWN : win::MOUSEEVENTF_XUP, win::XBUTTON2};
+}
+
+// 0 to 65535 across the virtual screen; rounded up so that the system's own mapping back
+// (coordinate times size over 65536, rounded down) lands on the pixel itself.
+win::LONG normalized(int offset, int size) {
+  if (size <= 0) return 0;
+  const long long clamped = std::clamp<long long>(offset, 0, size - 1);
+  return static_cast<win::LONG>((clamped * 65536 + size - 1) / size);
+}
+
+win::INPUT button_record(MouseButton button, bool down, ScreenPoint at, const ScreenRect& screen) {
+  const auto [flag, data] = button_flags(button, down);
+  win::INPUT input =
+      mouse_record(flag | win::MOUSEEVENTF_MOVE | win::MOUSEEVENTF_ABSOLUTE | win::MOUSEEVENTF_VIRTUALDESK);
+  input.mi.dx = normalized(at.x - screen.left, screen.width);
+  input.mi.dy = normalized(at.y - screen.top, screen.height);
+  input.mi.mouseData = data;
+  return input;
+}
+
+}  // namespace
+
+bool send_click_at(MouseButton button, ScreenPoint press, ScreenPoint release) {
+  const ScreenRect screen = get_virtual_screen();
+  std::vector<win::INPUT> records{button_record(button, true, press, screen),
+                                  button_record(button, false, release, screen)};
+  return send_records(records);
+}
+
+bool send_button_at(MouseButton button, bool down, ScreenPoint at) {
+  std::vector<win::INPUT> records{button_record(button, down, at, get_virtual_screen())};
   return send_records(records);
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/geometry.h"
 #include "platform/winapi_types.h"
 
 namespace platform {
@@ -30,6 +31,13 @@ bool send_unicode_text(std::string_view text);
 std::vector<int> utf16_units(std::string_view text);
 // A right click wherever the cursor is.
 bool send_right_click();
+
+enum class MouseButton { left, right, middle, x1, x2 };
+// A click given back where it happened: the button goes down at `press` and up at `release`,
+// the cursor moved to each first; it stays at `release`.
+bool send_click_at(MouseButton button, ScreenPoint press, ScreenPoint release);
+// One half of such a click.
+bool send_button_at(MouseButton button, bool down, ScreenPoint at);
 // Key-ups for Shift, Ctrl, Alt and both Win keys, held or not; the result is ignored.
 void release_modifier_keys();
 // Key-ups for the Shift, Ctrl and Alt of the mask, never a Win key; no call for none of them.

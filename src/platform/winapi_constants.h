@@ -64,6 +64,7 @@ inline constexpr DWORD MOUSEEVENTF_XDOWN = 0x0080;
 inline constexpr DWORD MOUSEEVENTF_XUP = 0x0100;
 inline constexpr DWORD MOUSEEVENTF_WHEEL = 0x0800;
 inline constexpr DWORD MOUSEEVENTF_HWHEEL = 0x1000;
+inline constexpr DWORD MOUSEEVENTF_VIRTUALDESK = 0x4000;
 inline constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
 // The tag in dwExtraInfo of every event the program synthesizes ("RVIV").
 inline constexpr DWORD APP_INPUT_MARKER = 0x52564956;

@@ -46,6 +46,71 @@ bool is_own_key_input(win::DWORD flags, win::ULONG_PTR extra_info) {
   return (flags & win::LLKHF_INJECTED) != 0 && extra_info == win::APP_INPUT_MARKER;
 }
 
+namespace {
+
+void report_press(const HotkeyListener::Callbacks& callbacks) {
+  ++callbacks.presses->reported;
+  if (callbacks.on_hotkey) callbacks.on_hotkey();
+}
+
+// The capture path: the overlay, or a transition window, holds the keyboard.
+bool decide_captured(const HotkeyListener::Callbacks& callbacks, HotkeyKeyState& state,
+                     const KeyRecord& event, ParsedHotkey trigger, bool down) {
+  if (is_windows_key(event.vk)) return false;
+  const bool tracked = event.vk < state.win_passthrough_keys.size();
+  if (!down && tracked && state.win_passthrough_keys.test(event.vk)) {
+    state.win_passthrough_keys.reset(event.vk);
+    return false;
+  }
+  const bool is_trigger_key = same_key(event.vk, trigger.vk);
+  // A held trigger repeats its key-down: nothing until its key-up, whatever is held by then.
+  if (down && is_trigger_key && state.hotkey_down) return true;
+  const int held = state.modifiers.mask();
+  if (is_trigger_key && held == trigger.modifiers) {
+    if (!down) {
+      state.hotkey_down = false;
+    } else {
+      state.hotkey_down = true;
+      report_press(callbacks);
+    }
+    return true;
+  }
+  if (down && (held & win::MOD_WIN) != 0) {
+    if (tracked) state.win_passthrough_keys.set(event.vk);
+    return false;
+  }
+  if (!down && is_trigger_key) state.hotkey_down = false;
+  if (down && callbacks.on_overlay_key)
+    callbacks.on_overlay_key(static_cast<int>(event.vk), held, static_cast<int>(event.scan_code),
+                             static_cast<int>(event.flags));
+  return true;
+}
+
+// The normal path: only the trigger is swallowed.
+bool decide_normal(const HotkeyListener::Callbacks& callbacks, const std::function<double()>& clock,
+                   HotkeyKeyState& state, const KeyRecord& event, ParsedHotkey trigger, bool down, bool own) {
+  const bool is_trigger_key = same_key(event.vk, trigger.vk);
+  if (!down) {
+    if (!is_trigger_key || !state.hotkey_down) return false;
+    state.hotkey_down = false;
+    return true;
+  }
+  // Only the trigger's own key can match, so no other key reads the modifiers.
+  if (!is_trigger_key) return false;
+  if (state.hotkey_down) return true;  // a repeat of the held trigger
+  // The user's hands for physical keys; our own keys (a held key sent again) set the key state.
+  const int held = own ? platform::current_keyboard_modifiers() : state.modifiers.mask();
+  if (held != trigger.modifiers) return false;
+  state.hotkey_down = true;
+  state.transition_capture_until = clock() + HOTKEY_TRANSITION_SECONDS;
+  state.transition_press = callbacks.presses->reported.load() + 1;
+  platform::release_hotkey_modifiers(trigger.modifiers);
+  report_press(callbacks);
+  return true;
+}
+
+}  // namespace
+
 bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::function<double()>& clock,
                          HotkeyKeyState& state, const KeyRecord& event, ParsedHotkey trigger) noexcept {
   try {
@@ -54,53 +119,26 @@ bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::
     const bool own = is_own_key_input(event.flags, event.extra_info);
     const bool overlay_active = callbacks.is_overlay_active && callbacks.is_overlay_active();
     if (overlay_active) state.transition_capture_until = 0.0;
-    // No window is open while the end is 0.0: the clock is read only while one may be.
-    const bool transition = state.transition_capture_until > 0.0 && clock() < state.transition_capture_until;
-    const bool is_trigger_key = same_key(event.vk, trigger.vk);
-
-    if ((overlay_active || transition) && !own) {
-      const int held = platform::current_keyboard_modifiers();
-      if (is_windows_key(event.vk)) return false;
-      const bool tracked = event.vk < state.win_passthrough_keys.size();
-      if (!down && tracked && state.win_passthrough_keys.test(event.vk)) {
-        state.win_passthrough_keys.reset(event.vk);
-        return false;
-      }
-      if (is_trigger_key && held == trigger.modifiers) {
-        if (!down) {
-          state.hotkey_down = false;
-        } else if (!state.hotkey_down) {
-          state.hotkey_down = true;
-          if (callbacks.on_hotkey) callbacks.on_hotkey();
-        }
-        return true;
-      }
-      if (down && (held & win::MOD_WIN) != 0) {
-        if (tracked) state.win_passthrough_keys.set(event.vk);
-        return false;
-      }
-      if (!down && is_trigger_key) state.hotkey_down = false;
-      if (down && callbacks.on_overlay_key)
-        callbacks.on_overlay_key(static_cast<int>(event.vk), held, static_cast<int>(event.scan_code),
-                                 static_cast<int>(event.flags));
-      return true;
+    // The clock is read only while a window may be open.
+    const bool transition = state.transition_capture_until > 0.0 &&
+                            callbacks.presses->handled.load() < state.transition_press &&
+                            clock() < state.transition_capture_until;
+    const bool capturing = overlay_active || transition;
+    if (capturing != state.capturing) {
+      state.capturing = capturing;
+      state.modifiers.reset();
     }
 
-    if (down) {
-      // Only the trigger's own key can match exactly, so no other key reads the key state.
-      if (!is_trigger_key || platform::current_keyboard_modifiers() != trigger.modifiers) return false;
-      if (state.hotkey_down) return true;
-      state.hotkey_down = true;
-      state.transition_capture_until = clock() + HOTKEY_TRANSITION_SECONDS;
-      platform::release_hotkey_modifiers(trigger.modifiers);
-      if (callbacks.on_hotkey) callbacks.on_hotkey();
-      return true;
+    bool swallow = false;
+    if (capturing && !own) {
+      swallow = decide_captured(callbacks, state, event, trigger, down);
+    } else {
+      win::KBDLLHOOKSTRUCT key{event.vk, event.scan_code, event.flags, 0, event.extra_info};
+      swallow = (callbacks.key_hold && callbacks.key_hold->take(event.message, key)) ||
+                decide_normal(callbacks, clock, state, event, trigger, down, own);
     }
-    if (is_trigger_key && state.hotkey_down) {
-      state.hotkey_down = false;
-      return true;
-    }
-    return false;
+    state.modifiers.observe(event.vk, down, own, swallow);
+    return swallow;
   } catch (...) {
     // A failing predicate or callback passes the event on.
     return false;
@@ -124,10 +162,10 @@ void HotkeyListener::OverlayLock::release(std::uint64_t run) {
 }
 
 HotkeyListener::HotkeyListener(OnHotkey on_hotkey, OnStatus on_status, IsOverlayActive is_overlay_active,
-                               OnOverlayKey on_overlay_key)
-    : callbacks_(std::make_shared<const Callbacks>(Callbacks{std::move(on_hotkey), std::move(on_status),
-                                                             std::move(is_overlay_active),
-                                                             std::move(on_overlay_key)})),
+                               OnOverlayKey on_overlay_key, std::shared_ptr<KeyHold> key_hold)
+    : callbacks_(std::make_shared<const Callbacks>(
+          Callbacks{std::move(on_hotkey), std::move(on_status), std::move(is_overlay_active),
+                    std::move(on_overlay_key), std::move(key_hold), std::make_shared<HotkeyPresses>()})),
       lock_(std::make_shared<OverlayLock>()) {}
 
 HotkeyListener::~HotkeyListener() {
@@ -183,6 +221,10 @@ void HotkeyListener::stop() {
   }
   lock_->assign(0);
   direct_state_ = HotkeyKeyState{};
+}
+
+void HotkeyListener::press_handled() {
+  ++callbacks_->presses->handled;
 }
 
 win::DWORD HotkeyListener::thread_id() const {

@@ -14,6 +14,8 @@
 
 #include "platform/winapi.h"
 #include "triggers/hook_run.h"
+#include "triggers/key_hold.h"
+#include "triggers/modifier_tracker.h"
 #include "triggers/trigger_grammar.h"
 
 namespace triggers {
@@ -25,8 +27,19 @@ inline constexpr double HOTKEY_TRANSITION_SECONDS = 1.0;
 struct HotkeyKeyState {
   bool hotkey_down = false;
   double transition_capture_until = 0.0;
+  // The press that opened the transition window, counted as HotkeyPresses counts them.
+  std::uint64_t transition_press = 0;
   // Keys that went down with a Windows key held during capture; their key-ups pass too.
   std::bitset<256> win_passthrough_keys;
+  ModifierTracker modifiers;
+  bool capturing = false;  // the overlay or a transition window held the keyboard at the last event
+};
+
+// Presses reported through on_hotkey, and presses the owner has handled: a transition window
+// lasts only until the owner has handled its press (then the overlay is open, or it is not).
+struct HotkeyPresses {
+  std::atomic<std::uint64_t> reported{0};  // hook thread
+  std::atomic<std::uint64_t> handled{0};   // owner
 };
 
 class HotkeyListener {
@@ -37,7 +50,7 @@ class HotkeyListener {
   using OnOverlayKey = std::function<void(int vk, int modifiers, int scan_code, int flags)>;
 
   HotkeyListener(OnHotkey on_hotkey, OnStatus on_status, IsOverlayActive is_overlay_active = {},
-                 OnOverlayKey on_overlay_key = {});
+                 OnOverlayKey on_overlay_key = {}, std::shared_ptr<KeyHold> key_hold = {});
   ~HotkeyListener();
   HotkeyListener(const HotkeyListener&) = delete;
   HotkeyListener& operator=(const HotkeyListener&) = delete;
@@ -50,6 +63,8 @@ class HotkeyListener {
   void stop();
   // The id of the current run's thread, 0 for none.
   win::DWORD thread_id() const;
+  // The owner has handled one reported press; a transition window waiting for it ends.
+  void press_handled();
 
   // --- Any thread ---
   // This listener's hook is installed and captures the keyboard for the overlay itself.
@@ -68,6 +83,8 @@ class HotkeyListener {
     OnStatus on_status;
     IsOverlayActive is_overlay_active;
     OnOverlayKey on_overlay_key;
+    std::shared_ptr<KeyHold> key_hold;  // none: nothing is held
+    std::shared_ptr<HotkeyPresses> presses = std::make_shared<HotkeyPresses>();
   };
 
   // Which run may hold the overlay keyboard lock: a run that ended late never clears the lock of

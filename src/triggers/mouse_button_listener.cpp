@@ -41,6 +41,21 @@ std::optional<Button> pressed_button(win::WPARAM message, win::DWORD mouse_data)
   }
 }
 
+std::optional<Button> released_button(win::WPARAM message, win::DWORD mouse_data) {
+  switch (message) {
+    case win::WM_LBUTTONUP:
+      return kLeft;
+    case win::WM_RBUTTONUP:
+      return kRight;
+    case win::WM_MBUTTONUP:
+      return kMiddle;
+    case win::WM_XBUTTONUP:
+      return x_button(mouse_data);
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<std::string_view> mouse_event_to_trigger(win::WPARAM message, win::DWORD mouse_data) {
@@ -88,32 +103,37 @@ bool is_own_mouse_input(win::DWORD flags, win::ULONG_PTR extra_info) {
 }
 
 bool decide_mouse_event(const MouseButtonListener::Callbacks& callbacks, const std::function<double()>& clock,
-                        MouseButtonListener::LastClicks& last_click, win::WPARAM message,
+                        MouseButtonListener::ButtonHistory& history, win::WPARAM message,
                         const win::MSLLHOOKSTRUCT& event) noexcept {
   try {
     if (is_own_mouse_input(event.flags, event.dwExtraInfo)) return false;
     const std::optional<Button> button = pressed_button(message, event.mouseData);
+    const std::optional<Button> released = released_button(message, event.mouseData);
     const std::optional<std::string_view> state = mouse_event_to_lock_event(message, event.mouseData);
 
     bool claimed = false;
-    if (state && callbacks.should_block_event) {
+    if (released) {
+      // The window that got the press gets the release; one that did not, does not.
+      claimed = history.press_swallowed[*released].exchange(false);
+    } else if (state && callbacks.should_block_event) {
       try {
         claimed = callbacks.should_block_event(*state);
       } catch (...) {
         claimed = false;  // a failing predicate refuses
       }
     }
-    if (claimed && callbacks.on_event) callbacks.on_event(std::string(*state));
+    if (claimed && callbacks.on_event) callbacks.on_event(std::string(*state), event.pt);
 
     // A left press claimed as a button state is the overlay's selection, no trigger.
     const bool left_selection = button == kLeft && claimed;
+    bool swallowed = claimed;
     if (button && !left_selection) {
       const double now = clock();
-      const double last = last_click.at[*button].exchange(now);
+      const double last = history.at[*button].exchange(now);
       const bool is_double = now - last <= DOUBLE_CLICK_SECONDS;
       if (callbacks.on_trigger) {
-        callbacks.on_trigger(std::string(kTriggers[*button]));
-        if (is_double) callbacks.on_trigger(std::string(kDoubleTriggers[*button]));
+        callbacks.on_trigger(std::string(kTriggers[*button]), event.pt);
+        if (is_double) callbacks.on_trigger(std::string(kDoubleTriggers[*button]), event.pt);
       }
       bool single = false;
       bool twice = false;
@@ -126,9 +146,10 @@ bool decide_mouse_event(const MouseButtonListener::Callbacks& callbacks, const s
           twice = false;
         }
       }
-      if (single || twice) return true;
+      swallowed = swallowed || single || twice;
     }
-    return claimed;
+    if (button) history.press_swallowed[*button] = swallowed;
+    return swallowed;
   } catch (...) {
     // A failing callback passes the event on.
     return false;
@@ -140,7 +161,7 @@ MouseButtonListener::MouseButtonListener(OnTrigger on_trigger, OnStatus on_statu
     : callbacks_(std::make_shared<const Callbacks>(Callbacks{std::move(on_trigger), std::move(on_status),
                                                              std::move(should_block), std::move(on_event),
                                                              std::move(should_block_event)})),
-      last_click_(std::make_shared<LastClicks>()) {}
+      history_(std::make_shared<ButtonHistory>()) {}
 
 MouseButtonListener::~MouseButtonListener() {
   stop();
@@ -150,9 +171,9 @@ void MouseButtonListener::start() {
   stop();
   HookRun::Handlers handlers;
   handlers.hook_kind = win::WH_MOUSE_LL;
-  handlers.decide = [callbacks = callbacks_, clock = monotonic_clock, last_click = last_click_](
-                        win::WPARAM message, win::LPARAM event) {
-    return decide_mouse_event(*callbacks, clock, *last_click, message,
+  handlers.decide = [callbacks = callbacks_, clock = monotonic_clock, history = history_](win::WPARAM message,
+                                                                                          win::LPARAM event) {
+    return decide_mouse_event(*callbacks, clock, *history, message,
                               *reinterpret_cast<const win::MSLLHOOKSTRUCT*>(event));
   };
   handlers.refused = [callbacks = callbacks_](win::DWORD error) {
@@ -173,12 +194,13 @@ win::DWORD MouseButtonListener::thread_id() const {
 }
 
 bool MouseButtonListener::handle_mouse_event(win::WPARAM message, win::DWORD mouse_data, win::DWORD flags,
-                                             win::ULONG_PTR extra_info) noexcept {
+                                             win::ULONG_PTR extra_info, win::POINT at) noexcept {
   win::MSLLHOOKSTRUCT event{};
+  event.pt = at;
   event.mouseData = mouse_data;
   event.flags = flags;
   event.dwExtraInfo = extra_info;
-  return decide_mouse_event(*callbacks_, monotonic_clock, *last_click_, message, event);
+  return decide_mouse_event(*callbacks_, monotonic_clock, *history_, message, event);
 }
 
 }  // namespace triggers

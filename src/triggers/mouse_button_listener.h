@@ -1,6 +1,8 @@
 // Mouse triggers and button states: a low-level mouse hook, from start-up to shutdown, that
 // reports button presses as triggers (and their double form within 0.36 s), reports and
-// swallows the button states its owner claims, and lets the program's own input pass.
+// swallows the button states its owner claims, and lets the program's own input pass. A
+// release goes where its press went: swallowed and reported exactly when the press was
+// swallowed, so no window gets a button-up without its button-down.
 #pragma once
 
 #include <array>
@@ -29,10 +31,11 @@ bool is_own_mouse_input(win::DWORD flags, win::ULONG_PTR extra_info);
 
 class MouseButtonListener {
  public:
-  using OnTrigger = std::function<void(const std::string& trigger)>;
+  // `at` is the screen point of the event as the hook saw it.
+  using OnTrigger = std::function<void(const std::string& trigger, win::POINT at)>;
   using OnStatus = std::function<void(const std::string& text)>;
   using ShouldBlock = std::function<bool(std::string_view trigger)>;
-  using OnEvent = std::function<void(const std::string& name)>;
+  using OnEvent = std::function<void(const std::string& name, win::POINT at)>;
   using ShouldBlockEvent = std::function<bool(std::string_view name)>;
 
   MouseButtonListener(OnTrigger on_trigger, OnStatus on_status, ShouldBlock should_block = {},
@@ -50,7 +53,7 @@ class MouseButtonListener {
   // --- Hook thread (or a test) ---
   // The decision for one HC_ACTION event: true swallows.
   bool handle_mouse_event(win::WPARAM message, win::DWORD mouse_data, win::DWORD flags,
-                          win::ULONG_PTR extra_info) noexcept;
+                          win::ULONG_PTR extra_info, win::POINT at = {}) noexcept;
 
   // --- Seam (set before start): seconds of the monotonic clock, called on the hook thread ---
   std::function<double()> monotonic_clock = monotonic_seconds;
@@ -63,23 +66,25 @@ class MouseButtonListener {
     ShouldBlockEvent should_block_event;
   };
 
-  // The latest reported press of each button, kept for the listener's life. Only a hook thread
-  // writes it; atomic so that a thread left running after stop() cannot race the next one.
-  struct LastClicks {
-    std::array<std::atomic<double>, 5> at{};  // left, right, middle, x1, x2; 0.0 before any
+  // Per button (left, right, middle, x1, x2), kept for the listener's life: the latest reported
+  // press (0.0 before any) and whether the last press was swallowed. Only a hook thread writes
+  // it; atomic so that a thread left running after stop() cannot race the next one.
+  struct ButtonHistory {
+    std::array<std::atomic<double>, 5> at{};
+    std::array<std::atomic<bool>, 5> press_swallowed{};
   };
 
  private:
   // --- Written by the constructor, then only read (also by runs) ---
   std::shared_ptr<const Callbacks> callbacks_;
-  std::shared_ptr<LastClicks> last_click_;
+  std::shared_ptr<ButtonHistory> history_;
 
   // --- User-interface thread only ---
   std::shared_ptr<HookRun> run_;
 };
 
 bool decide_mouse_event(const MouseButtonListener::Callbacks& callbacks, const std::function<double()>& clock,
-                        MouseButtonListener::LastClicks& last_click, win::WPARAM message,
+                        MouseButtonListener::ButtonHistory& history, win::WPARAM message,
                         const win::MSLLHOOKSTRUCT& event) noexcept;
 
 }  // namespace triggers

@@ -2,31 +2,43 @@
 
 #include <utility>
 
-#include "platform/synth_input.h"
 #include "triggers/hotkey_listener.h"
 
 namespace triggers {
 
-bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks, win::WPARAM message,
+bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks,
+                              OverlayKeyboardListener::KeyState& state, win::WPARAM message,
                               const win::KBDLLHOOKSTRUCT* event) noexcept {
   try {
-    if (!callbacks.is_active || !callbacks.is_active()) return false;
+    const bool active = callbacks.is_active && callbacks.is_active();
     const bool down = is_key_down_message(message);
     if (!down && !is_key_up_message(message)) return false;
-    if (is_own_key_input(event->flags, event->dwExtraInfo)) return false;
-    if (down && callbacks.on_key)
-      callbacks.on_key(static_cast<int>(event->vkCode), platform::current_keyboard_modifiers(),
-                       static_cast<int>(event->scanCode), static_cast<int>(event->flags));
-    return true;
+    const bool own = is_own_key_input(event->flags, event->dwExtraInfo);
+    if (active != state.capturing) {
+      state.capturing = active;
+      state.modifiers.reset();
+    }
+    bool swallow = false;
+    if (!active) {
+      swallow = callbacks.key_hold && callbacks.key_hold->take(message, *event);
+    } else if (!own) {
+      if (down && callbacks.on_key)
+        callbacks.on_key(static_cast<int>(event->vkCode), state.modifiers.mask(),
+                         static_cast<int>(event->scanCode), static_cast<int>(event->flags));
+      swallow = true;
+    }
+    state.modifiers.observe(event->vkCode, down, own, swallow);
+    return swallow;
   } catch (...) {
     // A failing predicate or callback passes the event on.
     return false;
   }
 }
 
-OverlayKeyboardListener::OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status)
+OverlayKeyboardListener::OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status,
+                                                 std::shared_ptr<KeyHold> key_hold)
     : callbacks_(std::make_shared<const Callbacks>(
-          Callbacks{std::move(is_active), std::move(on_key), std::move(on_status)})) {}
+          Callbacks{std::move(is_active), std::move(on_key), std::move(on_status), std::move(key_hold)})) {}
 
 OverlayKeyboardListener::~OverlayKeyboardListener() {
   stop();
@@ -36,8 +48,9 @@ void OverlayKeyboardListener::start() {
   stop();
   HookRun::Handlers handlers;
   handlers.hook_kind = win::WH_KEYBOARD_LL;
-  handlers.decide = [callbacks = callbacks_](win::WPARAM message, win::LPARAM event) {
-    return decide_overlay_key_event(*callbacks, message,
+  handlers.decide = [callbacks = callbacks_, state = std::make_shared<KeyState>()](win::WPARAM message,
+                                                                                   win::LPARAM event) {
+    return decide_overlay_key_event(*callbacks, *state, message,
                                     reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event));
   };
   handlers.refused = [callbacks = callbacks_](win::DWORD error) {
@@ -47,6 +60,7 @@ void OverlayKeyboardListener::start() {
 }
 
 void OverlayKeyboardListener::stop() {
+  direct_state_ = KeyState{};
   if (!run_) return;
   run_->stop();
   run_.reset();
@@ -59,7 +73,7 @@ win::DWORD OverlayKeyboardListener::thread_id() const {
 bool OverlayKeyboardListener::handle_keyboard_event(win::WPARAM message, win::DWORD vk, win::DWORD scan_code,
                                                     win::DWORD flags, win::ULONG_PTR extra_info) noexcept {
   const win::KBDLLHOOKSTRUCT event{vk, scan_code, flags, 0, extra_info};
-  return decide_overlay_key_event(*callbacks_, message, &event);
+  return decide_overlay_key_event(*callbacks_, direct_state_, message, &event);
 }
 
 }  // namespace triggers

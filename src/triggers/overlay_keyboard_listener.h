@@ -9,6 +9,8 @@
 
 #include "platform/winapi.h"
 #include "triggers/hook_run.h"
+#include "triggers/key_hold.h"
+#include "triggers/modifier_tracker.h"
 
 namespace triggers {
 
@@ -18,7 +20,8 @@ class OverlayKeyboardListener {
   using OnKey = std::function<void(int vk, int modifiers, int scan_code, int flags)>;
   using OnStatus = std::function<void(const std::string& text)>;
 
-  OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status);
+  OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status,
+                          std::shared_ptr<KeyHold> key_hold = {});
   ~OverlayKeyboardListener();
   OverlayKeyboardListener(const OverlayKeyboardListener&) = delete;
   OverlayKeyboardListener& operator=(const OverlayKeyboardListener&) = delete;
@@ -39,6 +42,13 @@ class OverlayKeyboardListener {
     IsActive is_active;
     OnKey on_key;
     OnStatus on_status;
+    std::shared_ptr<KeyHold> key_hold;  // none: nothing is held
+  };
+
+  // What the decision keeps from one key event to the next; one per run, hook thread only.
+  struct KeyState {
+    ModifierTracker modifiers;
+    bool capturing = false;  // the predicate held at the last event
   };
 
  private:
@@ -47,9 +57,11 @@ class OverlayKeyboardListener {
 
   // --- User-interface thread only ---
   std::shared_ptr<HookRun> run_;
+  KeyState direct_state_;  // for handle_keyboard_event called outside a hook thread
 };
 
-bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks, win::WPARAM message,
+bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks,
+                              OverlayKeyboardListener::KeyState& state, win::WPARAM message,
                               const win::KBDLLHOOKSTRUCT* event) noexcept;
 
 }  // namespace triggers

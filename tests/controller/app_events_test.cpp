@@ -99,6 +99,8 @@ TEST_F(EventPump, FailingHandler_EndsTheDrain_AndTheRestRunsAtTheNextRun) {
 }
 
 TEST_F(EventPump, OverlayKeyRepeats_AreDroppedWithin50ms_OfTheLastKeyHandedOn) {
+  app->overlay->show();
+  ASSERT_TRUE(app->overlay->visible);
   double now = 0;
   app->monotonic_clock = [&] { return now; };
   using Signature = std::array<long long, 4>;

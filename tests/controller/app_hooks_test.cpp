@@ -127,12 +127,14 @@ TEST_F(AppHooks, MouseHook_PostsButtonStatesAndTriggers) {
   launch();
   ASSERT_TRUE(hooks_are(2, 1));
   take_events(1);
+  desk.set_cursor(700, 300);
   desk.click(sim::Button::right);  // right-hold mode, cursor in the work area: claimed
   desk.click(sim::Button::middle);
   ASSERT_TRUE(desk.settle());
   EXPECT_EQ(take_described(4),
-            (std::vector<std::string>{"mouse_event mouse_right_down", "mouse mouse_right",
-                                      "mouse_event mouse_right_up", "mouse mouse_middle"}));
+            (std::vector<std::string>{"mouse_event mouse_right_down 700 300", "mouse mouse_right 700 300",
+                                      "mouse_event mouse_right_up 700 300", "mouse mouse_middle 700 300"}))
+      << "each with the point where the hook saw it";
 }
 
 TEST_F(AppHooks, Shutdown_StopsEveryHook) {

@@ -25,8 +25,8 @@ class Triggers : public apptest::AppTest {
     int clicks = 0;
     for (const auto& batch : desk.send_input_calls()) {
       if (batch.size() == 2 && batch[0].type == win::INPUT_MOUSE &&
-          batch[0].mi.dwFlags == win::MOUSEEVENTF_RIGHTDOWN &&
-          batch[1].mi.dwFlags == win::MOUSEEVENTF_RIGHTUP)
+          (batch[0].mi.dwFlags & win::MOUSEEVENTF_RIGHTDOWN) != 0 &&
+          (batch[1].mi.dwFlags & win::MOUSEEVENTF_RIGHTUP) != 0)
         ++clicks;
     }
     return clicks;

@@ -101,8 +101,8 @@ TEST_F(TextEntry, ShortRightClick_InTheWindow_ReachesItAsAClick_AndOpensNothing)
   ASSERT_TRUE(pump_until([&] { return desk.send_input_calls().size() == 1; }));
   const auto batch = desk.send_input_calls().front();
   ASSERT_EQ(batch.size(), 2u);
-  EXPECT_EQ(batch[0].mi.dwFlags, win::MOUSEEVENTF_RIGHTDOWN);
-  EXPECT_EQ(batch[1].mi.dwFlags, win::MOUSEEVENTF_RIGHTUP);
+  EXPECT_NE(batch[0].mi.dwFlags & win::MOUSEEVENTF_RIGHTDOWN, 0u);
+  EXPECT_NE(batch[1].mi.dwFlags & win::MOUSEEVENTF_RIGHTUP, 0u);
   EXPECT_EQ(batch[0].mi.dwExtraInfo, win::APP_INPUT_MARKER);
   EXPECT_FALSE(app->overlay->visible);
 }

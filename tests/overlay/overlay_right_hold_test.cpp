@@ -91,17 +91,54 @@ TEST_F(RightHold, ReleaseOffTheBands_ChoosesTheActiveRingsSegmentAtThatAngle_And
   }
 }
 
-TEST_F(RightHold, CentreModeWithoutSegments_RunsTheCentreAction_OrStaysOpenWithoutOne) {
+TEST_F(RightHold, CentreModeWithoutSegments_RunsTheCentreAction_OrClosesWithTheReasonWithoutOne) {
   open_at();
   overlay->toggle_center_mode();
   release_at({960, 400});
-  EXPECT_TRUE(overlay->visible) << "a centre action of type none refuses";
+  EXPECT_FALSE(overlay->visible) << "the release ends the overlay, also when the centre refuses";
   EXPECT_EQ(app->status_var->get(), "中心区没有设置动作");
+
+  open_at();
+  overlay->toggle_center_mode();
 
   app->config["center_action"] = {{"trigger", "left"}, {"type", "text"}, {"value", "中心文字"}};
   release_at({960, 400});
   EXPECT_FALSE(overlay->visible);
   EXPECT_TRUE(wait_typed("中心文字")) << typed();
+}
+
+TEST_F(RightHold, ReleaseOnSomethingWithNothingToRun_ClosesAndSaysSo) {
+  struct Row {
+    const char* name;
+    const char* presentation;
+    bool centre_mode;
+    const char* status;
+  };
+  const std::vector<Row> rows = {
+      {"a ring item without text", "radial", false, "未选中词条"},
+      {"a cell without text", "square", false, "未选中词条"},
+      {"a centre segment without text", "radial", true, "中心分区没有内容"},
+  };
+  app->config["rings"] = Json::array({Json{{"name", "空"}, {"shortcut", "1"}, {"items", {"", "  "}}}});
+  app->config["center_segments"] = Json::array({"", ""});
+  for (const Row& r : rows) {
+    app->config["presentation_mode"] = r.presentation;
+    open_at();
+    if (r.centre_mode) overlay->toggle_center_mode();
+    overlay::ScreenPoint at{960 + 91, 520};  // ring 0's band, right of the centre
+    if (std::string(r.presentation) == "square") {
+      overlay->enter_square_items();
+      const overlay::HitRect cell = overlay->square_item_rects.at(0);
+      at = {static_cast<int>(cell.x1) + 2, static_cast<int>(cell.y1) + 2};
+    } else if (r.centre_mode) {
+      at = {960 + 30, 520};
+    }
+    app->set_status("before");
+    release_at(at);
+    EXPECT_FALSE(overlay->visible) << r.name;
+    EXPECT_FALSE(overlay->is_input_capture_active()) << r.name;
+    EXPECT_EQ(app->status_var->get(), r.status) << r.name;
+  }
 }
 
 TEST_F(RightHold, Square_AReleaseOnACellChoosesIt_EvenInTheTabs_AndATabChoosesNothing) {

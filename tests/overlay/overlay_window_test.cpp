@@ -143,6 +143,41 @@ TEST_F(OverlayWindow, Show_OnAnOpenOverlay_ResetsTheInteractionState) {
   EXPECT_TRUE(overlay->hover_key.has_value());
 }
 
+TEST_F(OverlayWindow, Show_OnAnOpenOverlay_KeepsTheEarlierTarget_AndOnePollChain) {
+  open_at();
+  const std::size_t timers = app->interp->call({"after", "info"}).elements().size();
+  // Open, the overlay is in front: a second show must not take it for the target.
+  desk.activate(desk.create_window("other"));
+  overlay->show(overlay::ScreenPoint{700, 400});
+  EXPECT_EQ(overlay->center, (overlay::ScreenPoint{700, 400})) << "the launch point is taken afresh";
+  EXPECT_EQ(overlay->previous_hwnd, win::handle_value(target));
+  EXPECT_EQ(app->interp->call({"after", "info"}).elements().size(), timers) << "no second poll chain";
+  EXPECT_TRUE(overlay->poll_job && overlay->poll_job->pending());
+}
+
+TEST_F(OverlayWindow, ToolkitErrorInShow_LeavesTheOverlayClosedAndNothingCaptured) {
+  open_at();
+  overlay->hide();
+  app->interp->call({"destroy", *overlay->canvas});  // every later canvas call fails
+  EXPECT_THROW(overlay->show(overlay::ScreenPoint{960, 520}), tk::TclError);
+  EXPECT_FALSE(overlay->visible);
+  EXPECT_FALSE(overlay->is_input_capture_active());
+  EXPECT_FALSE(overlay->poll_job.has_value());
+  EXPECT_EQ(wm("state"), "withdrawn");
+}
+
+TEST_F(OverlayWindow, FailingPoll_KeepsPolling_WhileTheCaptureStays) {
+  open_at();
+  app->interp->call({"destroy", *overlay->canvas});  // the poll's repaint fails from now on
+  cursor_at(960, 420);
+  overlay->poll_job->cancel();
+  overlay->poll_cursor();
+  EXPECT_TRUE(overlay->is_input_capture_active());
+  EXPECT_TRUE(overlay->poll_job && overlay->poll_job->pending()) << "the next poll is armed all the same";
+  overlay->hide();
+  EXPECT_FALSE(overlay->poll_job.has_value());
+}
+
 TEST_F(OverlayWindow, Show_OpeningLayer_SquareFollowsTheRingEditorWithinTheLayers_RadialIsInnermost) {
   app->config["rings"] = Json::array({test_ring("a", 2), test_ring("b", 2), test_ring("c", 2)});
   struct Row {

@@ -37,7 +37,7 @@ TEST(HookStress, ThousandsOfEvents_WhileTheUiThreadRepublishes_EveryPressIsRepor
       [&] { return visible.load() && !paused.load() && !hotkey.is_overlay_keyboard_lock_active(); },
       [&](int, int, int, int) { keys += 1; }, ignore);
   triggers::MouseButtonListener mouse(
-      [&](const std::string& trigger) {
+      [&](const std::string& trigger, win::POINT) {
         if (!trigger.starts_with("double+")) presses += 1;
       },
       ignore,
@@ -45,7 +45,7 @@ TEST(HookStress, ThousandsOfEvents_WhileTheUiThreadRepublishes_EveryPressIsRepor
         const auto state = published.load();
         return state->configured_trigger == trigger || (visible && !paused);
       },
-      [&](const std::string&) { states += 1; },
+      [&](const std::string&, win::POINT) { states += 1; },
       [&](std::string_view name) {
         const auto state = published.load();
         if (state->right_hold_mode && name.starts_with("mouse_right")) return !hold_pending.load();

@@ -102,20 +102,16 @@ TEST(HotkeyDecision, NormalPath_SwallowsOnlyAnExactMatchOfTheTrigger) {
   }
 }
 
-TEST(HotkeyDecision, Press_FiresOnce_RepeatSwallowedSilently_KeyUpSwallowedOnce) {
+TEST(HotkeyDecision, TransitionWindow_EndsOnceTheOwnerHasHandledThePress) {
   Harness h;
-  h.hold(kCtrlAlt);
-  EXPECT_TRUE(h.down(win::VK_SPACE));
-  ASSERT_TRUE(h.desk.settle());
-  h.hold(kCtrlAlt);     // held again after the tagged key-ups released them
-  h.clock.now = 102.0;  // past the transition window: the normal path decides the repeat
-  EXPECT_TRUE(h.down(win::VK_SPACE)) << "auto-repeat";
-  EXPECT_EQ(h.record.count("hotkey"), 1);
-  EXPECT_EQ(h.desk.send_input_calls().size(), 1u) << "the repeat releases nothing";
-  EXPECT_TRUE(h.up(win::VK_SPACE));
-  EXPECT_FALSE(h.up(win::VK_SPACE)) << "a second key-up finds no press";
-  EXPECT_TRUE(h.down(win::VK_SPACE)) << "a new press";
-  EXPECT_EQ(h.record.count("hotkey"), 2);
+  EXPECT_FALSE(h.down(win::VK_LCONTROL));
+  EXPECT_FALSE(h.down(win::VK_LMENU));
+  ASSERT_TRUE(h.down(win::VK_SPACE));
+  EXPECT_TRUE(h.down('A')) << "before the owner has handled the press, keys wait for the overlay";
+  h.listener->press_handled();  // the overlay opened and closed again, or never opened
+  h.clock.now = 100.2;
+  EXPECT_FALSE(h.down('B')) << "from then on the capture follows the overlay alone";
+  EXPECT_EQ(h.record.keys().size(), 1u);
 }
 
 TEST(HotkeyDecision, TransitionWindow_CapturesKeysForOneSecondAfterAPress) {
@@ -147,17 +143,18 @@ TEST(HotkeyDecision, OverlayHoldingTheKeyboard_WindowsKeysPass_OtherKeysSwallowe
   EXPECT_FALSE(h.down(win::VK_RWIN));
   EXPECT_TRUE(h.record.keys().empty()) << "Windows keys are not reported";
 
-  h.hold(win::MOD_WIN);
+  // The right Windows key is held now: the hook saw it go down.
   EXPECT_FALSE(h.down('D')) << "a key pressed with a Windows key held passes";
-  h.release_held();
+  EXPECT_FALSE(h.up(win::VK_RWIN));
   EXPECT_FALSE(h.up('D')) << "and so does its key-up, after the Windows key is gone";
   EXPECT_TRUE(h.up('D')) << "a second key-up was not recorded";
 
-  h.hold(win::MOD_SHIFT);
+  EXPECT_TRUE(h.down(win::VK_LSHIFT)) << "swallowed, so the key state never learns of it";
   EXPECT_TRUE(h.key(win::WM_KEYDOWN, 'K', 0, 0, 37));
   EXPECT_TRUE(h.up('K'));
   EXPECT_TRUE(h.up(win::VK_LSHIFT));
-  EXPECT_EQ(h.record.keys(), (std::vector<OverlayKey>{{'K', win::MOD_SHIFT, 37, 0}}));
+  EXPECT_EQ(h.record.keys(),
+            (std::vector<OverlayKey>{{win::VK_LSHIFT, 0, 0, 0}, {'K', win::MOD_SHIFT, 37, 0}}));
 }
 
 TEST(HotkeyDecision, OverlayHoldingTheKeyboard_TriggerFiresOnce_ReleasesNothing_OpensNoWindow) {
@@ -205,7 +202,8 @@ TEST(HotkeyDecision, OwnInputWhileTheOverlayHoldsTheKeyboard_TakesTheNormalPath)
 TEST(HotkeyDecision, WithoutOptionalCallbacks_CapturesOnlyInTransitionWindows_Unreported) {
   Harness h(false);
   EXPECT_FALSE(h.down('A'));
-  h.hold(kCtrlAlt);
+  EXPECT_FALSE(h.down(win::VK_LCONTROL));
+  EXPECT_FALSE(h.down(win::VK_LMENU));
   ASSERT_TRUE(h.down(win::VK_SPACE));
   EXPECT_TRUE(h.down('A')) << "captured during the window";
   EXPECT_TRUE(h.record.keys().empty());
@@ -269,6 +267,58 @@ TEST_F(HotkeyThread, Trigger_FiresOncePerPress_SwallowsKeyAndKeyUp_ReleasesCtrlA
   h.desk.press("ctrl+alt+space");
   ASSERT_TRUE(h.desk.settle());
   EXPECT_EQ(h.record.count("hotkey"), 2);
+}
+
+TEST_F(HotkeyThread, HeldTrigger_FiresOnce_ItsRepeatsAreSwallowedUnreportedUntilItsKeyUp) {
+  struct Row {
+    const char* name;
+    bool overlay_holds_the_keyboard;
+    std::size_t releases_sent;
+  };
+  for (const Row row : {Row{"normal path", false, 1}, Row{"capture path", true, 0}}) {
+    SCOPED_TRACE(row.name);
+    h.record.clear();
+    h.listener->start("ctrl+alt+space");
+    ASSERT_TRUE(wait_for_status("快捷键已启用：ctrl+alt+space"));
+    h.overlay_active = row.overlay_holds_the_keyboard;
+    const std::size_t sent_before = h.desk.send_input_calls().size();
+    // A keyboard holds the keys: the trigger's key-down repeats, then one key-up.
+    h.desk.key_down(win::VK_LCONTROL);
+    h.desk.key_down(win::VK_LMENU);
+    h.desk.key_down(win::VK_SPACE);
+    ASSERT_TRUE(h.desk.settle());
+    h.clock.now = h.clock.now + 2.0;  // past the transition window: the path is the row's
+    for (int repeat = 0; repeat < 3; ++repeat) h.desk.key_down(win::VK_SPACE);
+    h.desk.key_up(win::VK_SPACE);
+    h.desk.key_up(win::VK_LMENU);
+    h.desk.key_up(win::VK_LCONTROL);
+    ASSERT_TRUE(h.desk.settle());
+    EXPECT_EQ(h.record.count("hotkey"), 1);
+    for (const OverlayKey& key : h.record.keys())
+      EXPECT_NE(key.vk, win::VK_SPACE) << "no repeat is an overlay key";
+    EXPECT_EQ(h.desk.send_input_calls().size() - sent_before, row.releases_sent);
+    EXPECT_EQ(h.desk.received_text(target), "") << "no repeat reached the window";
+    EXPECT_TRUE(h.desk.received_combos(target).empty());
+    h.desk.press("ctrl+alt+space");
+    ASSERT_TRUE(h.desk.settle());
+    EXPECT_EQ(h.record.count("hotkey"), 2) << "a new press after the key-up";
+    h.listener->stop();
+  }
+}
+
+TEST_F(HotkeyThread, TriggerOnTheOpenOverlay_MatchesWithModifiersTheCaptureSwallowed) {
+  h.listener->start("ctrl+alt+space");
+  ASSERT_TRUE(wait_for_status("快捷键已启用：ctrl+alt+space"));
+  h.overlay_active = true;
+  h.desk.press("ctrl+alt+space");  // Ctrl and Alt never reach the key state
+  h.desk.press("ctrl+k");
+  ASSERT_TRUE(h.desk.settle());
+  EXPECT_EQ(h.record.count("hotkey"), 1);
+  const auto keys = h.record.keys();
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.back().vk, 'K');
+  EXPECT_EQ(keys.back().modifiers, win::MOD_CONTROL);
+  EXPECT_FALSE(h.desk.key_is_down(win::VK_CONTROL)) << "the key state never saw Ctrl";
 }
 
 TEST_F(HotkeyThread, ExtraShiftHeld_PassesTheCombinationToTheWindow) {

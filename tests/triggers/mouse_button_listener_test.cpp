@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listener_support.h"
@@ -49,9 +50,10 @@ struct Harness {
         return claimed.contains(std::string(name));
       };
     }
-    if (with_on_event) on_event = [this](const std::string& name) { record.add("event:" + name); };
+    if (with_on_event)
+      on_event = [this](const std::string& name, win::POINT) { record.add("event:" + name); };
     listener = std::make_unique<MouseButtonListener>(
-        [this](const std::string& trigger) { record.add("trigger:" + trigger); },
+        [this](const std::string& trigger, win::POINT) { record.add("trigger:" + trigger); },
         [this](const std::string& text) { record.add("status:" + text); }, should_block, on_event,
         should_block_event);
     listener->monotonic_clock = clock.fn();
@@ -114,9 +116,74 @@ TEST(MouseDecision, ClaimedRightButton_ReportedAsStateAndTrigger_SwallowedWhatev
   h.claimed = {"mouse_right_down", "mouse_right_up"};
   EXPECT_TRUE(h.event(win::WM_RBUTTONDOWN));
   EXPECT_TRUE(h.event(win::WM_RBUTTONUP));
-  EXPECT_EQ(h.record.entries(),
-            (Entries{"state:mouse_right_down", "event:mouse_right_down", "trigger:mouse_right",
-                     "ask:mouse_right", "state:mouse_right_up", "event:mouse_right_up"}));
+  EXPECT_EQ(h.record.entries(), (Entries{"state:mouse_right_down", "event:mouse_right_down",
+                                         "trigger:mouse_right", "ask:mouse_right", "event:mouse_right_up"}))
+      << "the release follows its press without asking";
+}
+
+TEST(MouseDecision, Release_GoesWhereItsPressWent) {
+  struct Row {
+    const char* name;
+    std::set<std::string> claimed;
+    std::set<std::string> blocked;
+    win::UINT down;
+    win::UINT up;
+    bool swallowed;
+    Entries reported_release;  // what the release alone reports
+  };
+  const std::vector<Row> rows{
+      {"press claimed as a state",
+       {"mouse_right_down"},
+       {},
+       win::WM_RBUTTONDOWN,
+       win::WM_RBUTTONUP,
+       true,
+       {"event:mouse_right_up"}},
+      {"press swallowed as a trigger",
+       {},
+       {"mouse_middle"},
+       win::WM_MBUTTONDOWN,
+       win::WM_MBUTTONUP,
+       true,
+       {"event:mouse_middle_up"}},
+      {"press passed, release claimable",
+       {"mouse_right_up"},
+       {},
+       win::WM_RBUTTONDOWN,
+       win::WM_RBUTTONUP,
+       false,
+       {}},
+      {"press passed", {}, {}, win::WM_LBUTTONDOWN, win::WM_LBUTTONUP, false, {}},
+  };
+  for (const Row& row : rows) {
+    Harness h;
+    h.claimed = row.claimed;
+    h.blocked = row.blocked;
+    EXPECT_EQ(h.event(row.down), row.swallowed) << row.name;
+    h.record.clear();
+    EXPECT_EQ(h.event(row.up), row.swallowed) << row.name;
+    EXPECT_EQ(h.record.entries(), row.reported_release) << row.name;
+    h.record.clear();
+    EXPECT_FALSE(h.event(row.up)) << row.name << ": a second release has no press";
+  }
+}
+
+TEST(MouseDecision, EventsCarryTheHooksPoint) {
+  std::vector<std::pair<std::string, win::POINT>> seen;
+  MouseButtonListener listener(
+      [&](const std::string& trigger, win::POINT at) { seen.emplace_back(trigger, at); },
+      [](const std::string&) {}, [](std::string_view) { return false; },
+      [&](const std::string& name, win::POINT at) { seen.emplace_back(name, at); },
+      [](std::string_view) { return true; });
+  listener.handle_mouse_event(win::WM_RBUTTONDOWN, 0, 0, 0, win::POINT{-300, 20});
+  listener.handle_mouse_event(win::WM_RBUTTONUP, 0, 0, 0, win::POINT{40, 50});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first, "mouse_right_down");
+  EXPECT_EQ(seen[1].first, "mouse_right");
+  EXPECT_EQ(seen[1].second.x, -300);
+  EXPECT_EQ(seen[2].first, "mouse_right_up");
+  EXPECT_EQ(seen[2].second.x, 40);
+  EXPECT_EQ(seen[2].second.y, 50);
 }
 
 TEST(MouseDecision, DoublePress_CountsUpTo036Seconds) {
@@ -238,9 +305,11 @@ TEST(MouseDecision, FailingPredicates_CountAsNo) {
 
 TEST(MouseDecision, MissingCallbacks_ClaimedEventsSwallowedUnreported_AndWithoutPredicatesAllPass) {
   Harness no_report(true, false);
-  no_report.claimed = {"mouse_middle_up"};
+  no_report.claimed = {"mouse_middle_down"};
+  EXPECT_TRUE(no_report.event(win::WM_MBUTTONDOWN));
   EXPECT_TRUE(no_report.event(win::WM_MBUTTONUP));
-  EXPECT_EQ(no_report.record.entries(), Entries{"state:mouse_middle_up"});
+  EXPECT_EQ(no_report.record.entries(),
+            (Entries{"state:mouse_middle_down", "trigger:mouse_middle", "ask:mouse_middle"}));
 
   Harness no_predicates(false);
   EXPECT_FALSE(no_predicates.press_at(100.0));

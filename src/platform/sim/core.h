@@ -266,6 +266,9 @@ win::DWORD scan_code(int vk, bool* extended);
 char16_t typed_char(int vk, bool shift);
 short us_vk_scan(char16_t ch);
 
+// The rectangle around every monitor.
+win::RECT virtual_screen(const std::vector<Monitor>& monitors);
+
 // Notes that are not tied to the current desktop.
 std::string hwnd_text(win::HWND hwnd);
 

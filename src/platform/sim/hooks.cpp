@@ -43,7 +43,7 @@ void fill_key_call(const Core& core, const InputEvent& event, HookCall& call) {
 void fill_mouse_call(const Core& core, const InputEvent& event, HookCall& call) {
   call.is_key = false;
   call.message = event.mouse_message;
-  call.mouse.pt = event.mouse_message == win::WM_MOUSEMOVE ? event.point : core.cursor;
+  call.mouse.pt = event.point;
   call.mouse.mouseData = event.mouse_data;
   call.mouse.flags = event.injected ? win::LLMHF_INJECTED : 0;
   call.mouse.time = static_cast<win::DWORD>(core.elapsed_ms());
@@ -90,6 +90,9 @@ void Core::input_loop() {
     InputEvent event = std::move(input_queue.front());
     input_queue.pop_front();
     input_busy = true;
+    // A button or the wheel acts where the cursor is when the event comes through, after the
+    // moves queued before it.
+    if (!event.is_key && event.mouse_message != win::WM_MOUSEMOVE) event.point = cursor;
 
     const int kind = event.is_key ? win::WH_KEYBOARD_LL : win::WH_MOUSE_LL;
     std::vector<Hook> chain;

@@ -180,7 +180,10 @@ UINT SendInput(UINT count, INPUT* inputs, int input_size) {
       if ((mi.dwFlags & MOUSEEVENTF_MOVE) != 0) {
         InputEvent move = core->mouse_event(WM_MOUSEMOVE, "", 0, true, mi.dwExtraInfo);
         if ((mi.dwFlags & MOUSEEVENTF_ABSOLUTE) != 0) {
-          const RECT& area = core->monitors.front().area;
+          // Across the primary monitor, or with VIRTUALDESK across the whole virtual screen.
+          const RECT area = (mi.dwFlags & MOUSEEVENTF_VIRTUALDESK) != 0
+                                ? sim::detail::virtual_screen(core->monitors)
+                                : core->monitors.front().area;
           move.point = {area.left + static_cast<LONG>(static_cast<std::int64_t>(mi.dx) *
                                                       (area.right - area.left) / 65536),
                         area.top + static_cast<LONG>(static_cast<std::int64_t>(mi.dy) *

@@ -20,6 +20,8 @@ std::int64_t distance(const win::RECT& r, win::POINT p) {
   return dx * dx + dy * dy;
 }
 
+}  // namespace
+
 win::RECT virtual_screen(const std::vector<Monitor>& monitors) {
   win::RECT r = monitors.front().area;
   for (const auto& m : monitors) {
@@ -31,7 +33,6 @@ win::RECT virtual_screen(const std::vector<Monitor>& monitors) {
   return r;
 }
 
-}  // namespace
 }  // namespace sim::detail
 
 namespace win {

@@ -1,0 +1,152 @@
+#include "triggers/key_hold.h"
+
+#include <utility>
+
+#include "triggers/hotkey_listener.h"
+
+namespace triggers {
+namespace {
+
+win::INPUT key_record(win::WORD vk, win::WORD scan, win::DWORD flags) {
+  win::INPUT input{};
+  input.type = win::INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = scan;
+  input.ki.dwFlags = flags;
+  input.ki.dwExtraInfo = win::APP_INPUT_MARKER;
+  return input;
+}
+
+// The hook record again as input: a Unicode packet stays one, an extended key stays extended.
+win::INPUT replay_record(const win::KBDLLHOOKSTRUCT& key, bool down) {
+  const win::DWORD up = down ? 0 : win::KEYEVENTF_KEYUP;
+  if (key.vkCode == win::VK_PACKET)
+    return key_record(0, static_cast<win::WORD>(key.scanCode), win::KEYEVENTF_UNICODE | up);
+  const win::DWORD extended = (key.flags & win::LLKHF_EXTENDED) != 0 ? win::KEYEVENTF_EXTENDEDKEY : 0;
+  return key_record(static_cast<win::WORD>(key.vkCode), static_cast<win::WORD>(key.scanCode), extended | up);
+}
+
+bool is_modifier_key(int vk) {
+  switch (vk) {
+    case win::VK_SHIFT:
+    case win::VK_CONTROL:
+    case win::VK_MENU:
+    case win::VK_LSHIFT:
+    case win::VK_RSHIFT:
+    case win::VK_LCONTROL:
+    case win::VK_RCONTROL:
+    case win::VK_LMENU:
+    case win::VK_RMENU:
+    case win::VK_LWIN:
+    case win::VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The captured key pressed and released inside its modifiers; a bare modifier is only part of
+// the keys after it, whose masks carry it.
+std::vector<win::INPUT> captured_records(int vk, int modifiers, int scan_code, int flags) {
+  std::vector<win::INPUT> records;
+  if (is_modifier_key(vk) || vk <= 0 || vk > 0xFF) return records;
+  std::vector<win::WORD> held;
+  if ((modifiers & win::MOD_CONTROL) != 0) held.push_back(win::VK_CONTROL);
+  if ((modifiers & win::MOD_ALT) != 0) held.push_back(win::VK_MENU);
+  if ((modifiers & win::MOD_SHIFT) != 0) held.push_back(win::VK_SHIFT);
+  if ((modifiers & win::MOD_WIN) != 0) held.push_back(win::VK_LWIN);
+  for (win::WORD key : held) records.push_back(key_record(key, 0, 0));
+  win::KBDLLHOOKSTRUCT key{};
+  key.vkCode = static_cast<win::DWORD>(vk);
+  key.scanCode = static_cast<win::DWORD>(scan_code);
+  key.flags = static_cast<win::DWORD>(flags);
+  records.push_back(replay_record(key, true));
+  records.push_back(replay_record(key, false));
+  for (auto it = held.rbegin(); it != held.rend(); ++it)
+    records.push_back(key_record(*it, 0, win::KEYEVENTF_KEYUP));
+  return records;
+}
+
+}  // namespace
+
+void KeyHold::set_holding(bool holding) {
+  holding_ = holding;
+  active_ = holding;
+}
+
+void KeyHold::begin() {
+  std::lock_guard lock(mutex_);
+  set_holding(true);
+  released_ = false;
+}
+
+void KeyHold::add_captured(int vk, int modifiers, int scan_code, int flags) {
+  std::vector<win::INPUT> records = captured_records(vk, modifiers, scan_code, flags);
+  if (records.empty()) return;
+  std::lock_guard lock(mutex_);
+  if (!holding_) return send_now(std::move(records));
+  held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(captured_end_), records.begin(), records.end());
+  captured_end_ += records.size();
+}
+
+void KeyHold::release() {
+  std::lock_guard lock(mutex_);
+  if (!holding_ || released_) return;
+  released_ = true;
+  if (markers_in_flight_ > 0) return;  // the marker's return sends what is held by then
+  if (held_.empty()) {
+    set_holding(false);
+    return;
+  }
+  send_held();
+}
+
+bool KeyHold::holding() const {
+  return active_.load();
+}
+
+bool KeyHold::take(win::WPARAM message, const win::KBDLLHOOKSTRUCT& key) {
+  const bool down = is_key_down_message(message);
+  if (!down && !is_key_up_message(message)) return false;
+  const bool own = is_own_key_input(key.flags, key.dwExtraInfo);
+  // Our own keys pass, the marker excepted; physical ones pass while nothing is held.
+  if (own && (key.vkCode != KEY_HOLD_MARKER_VK || down)) return false;
+  if (!own && !active_.load()) return false;
+  std::lock_guard lock(mutex_);
+  if (own) {
+    if (markers_in_flight_ > 0) --markers_in_flight_;
+    if (released_ && markers_in_flight_ == 0) {
+      if (held_.empty()) {
+        set_holding(false);
+      } else {
+        send_held();
+      }
+    }
+    return true;
+  }
+  if (!holding_) return false;
+  held_.push_back(replay_record(key, down));
+  return true;
+}
+
+void KeyHold::send_held() {
+  std::vector<win::INPUT> records = std::move(held_);
+  held_.clear();
+  captured_end_ = 0;
+  records.push_back(key_record(static_cast<win::WORD>(KEY_HOLD_MARKER_VK), 0, win::KEYEVENTF_KEYUP));
+  ++markers_in_flight_;
+  send_now(std::move(records));
+}
+
+void KeyHold::send_now(std::vector<win::INPUT> records) {
+  // What the system refuses is lost; without its marker nothing comes back to end the hold.
+  const auto count = static_cast<win::UINT>(records.size());
+  const win::UINT accepted = win::SendInput(count, records.data(), static_cast<int>(sizeof(win::INPUT)));
+  const bool marker_sent = records.back().ki.wVk == KEY_HOLD_MARKER_VK;
+  if (accepted < count && marker_sent && markers_in_flight_ > 0) {
+    --markers_in_flight_;
+    if (markers_in_flight_ == 0 && released_) set_holding(false);
+  }
+}
+
+}  // namespace triggers
