@@ -2,11 +2,13 @@
 #include "settings/settings_theme.h"
 
 #include "controller/radial_input_app.h"
+#include "tk/fonts.h"
 
 void RadialInputApp::apply_settings_theme() {
   tk::Interp& tcl = *interp;
   // A missing theme keeps the current one; the styles below are set on it all the same.
   tcl.try_call({"ttk::style", "theme", "use", "clam"});
+  tk::use_family_for_standard_fonts(tcl, ui_font_family);
 
   const tk::Obj base_font = tk::Obj::list({ui_font_family, 9});
   auto configure = [&tcl](std::initializer_list<tk::Obj> words) {

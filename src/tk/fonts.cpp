@@ -19,6 +19,10 @@ std::string choose_ui_font_family(Interp& interp) {
   return interp.call({"font", "actual", "TkDefaultFont", "-family"}).str();
 }
 
+void use_family_for_standard_fonts(Interp& interp, const std::string& family) {
+  for (const char* name : kStandardFonts) interp.try_call({"font", "configure", name, "-family", family});
+}
+
 FontCache::~FontCache() {
   measuring_.reset();
   for (auto& [key, name] : fonts_) interp_.try_call({"font", "delete", name});

@@ -18,6 +18,17 @@ inline constexpr const char* kPreferredFontFamily = "Microsoft YaHei UI";
 // else the first Simplified-Chinese family present, else Tk's default.
 std::string choose_ui_font_family(Interp& interp);
 
+// Tk's own named fonts that widgets fall back to (entries, lists, menus, tooltips).
+inline constexpr const char* kStandardFonts[] = {"TkDefaultFont",      "TkTextFont",    "TkHeadingFont",
+                                                 "TkMenuFont",         "TkTooltipFont", "TkCaptionFont",
+                                                 "TkSmallCaptionFont", "TkIconFont"};
+
+// Gives Tk's standard fonts the user-interface family, keeping their sizes and weights. Otherwise
+// each of them is a Latin face plus a CJK fallback face for Chinese text, a realised CJK face costs
+// about a megabyte per size, and none of them is shared with the program's own fonts of the same
+// size, which the family makes the same font.
+void use_family_for_standard_fonts(Interp& interp, const std::string& family);
+
 class FontCache {
  public:
   explicit FontCache(Interp& interp) : interp_(interp) {}

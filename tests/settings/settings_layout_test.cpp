@@ -62,6 +62,8 @@ TEST_F(SettingsLayout, Build_ShowsTheLaunchPage_WithItsButtonSelectedAndThePrevi
   EXPECT_EQ(app->preview_title_var->get(), "圆环预览");
   EXPECT_EQ(tcl({"winfo", "class", *app->preview_canvas}), "Canvas");
   EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), "clam");
+  // Entries and lists write in the program's family, so their Chinese needs no second face.
+  EXPECT_EQ(tcl({"font", "actual", "TkTextFont", "-family"}), app->ui_font_family);
 }
 
 TEST_F(SettingsLayout, NavigationButtons_EachShowTheirOwnPageAndTitle) {

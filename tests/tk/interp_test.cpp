@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "support/tk_fixture.h"
 #include "tk/fonts.h"
 
@@ -150,6 +154,21 @@ TEST_F(InterpTest, FontCacheReusesFontsAndMeasures) {
   EXPECT_EQ(fonts.size(), 2u);
   EXPECT_GT(fonts.measure(a, "中文字"), fonts.measure(a, "中"));
   EXPECT_GT(fonts.linespace(a), 0);
+}
+
+TEST_F(InterpTest, StandardFontsTakeTheFamilyAndKeepTheirSizesAndWeights) {
+  const std::string family = tk::choose_ui_font_family(interp());
+  std::vector<std::pair<tk::Obj, tk::Obj>> before;
+  for (const char* name : tk::kStandardFonts)
+    before.emplace_back(interp().call({"font", "configure", name, "-size"}),
+                        interp().call({"font", "configure", name, "-weight"}));
+  tk::use_family_for_standard_fonts(interp(), family);
+  for (size_t i = 0; i < std::size(tk::kStandardFonts); ++i) {
+    const char* name = tk::kStandardFonts[i];
+    EXPECT_EQ(interp().call({"font", "actual", name, "-family"}).str(), family) << name;
+    EXPECT_EQ(interp().call({"font", "configure", name, "-size"}).str(), before[i].first.str()) << name;
+    EXPECT_EQ(interp().call({"font", "configure", name, "-weight"}).str(), before[i].second.str()) << name;
+  }
 }
 
 TEST(InterpWithoutTk, TclOnlyInterpreterRunsCalls) {
