@@ -121,12 +121,47 @@ void BM_TriggerToPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_TriggerToPainted)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
+// The resident part of the heap, of other anonymous memory (large allocations: a realised CJK
+// font's tables take about a megabyte each) and of mapped font files.
+struct ResidentParts {
+  double heap_mb = 0;
+  double anonymous_mb = 0;
+  double font_files_mb = 0;
+};
+
+ResidentParts resident_parts() {
+  ResidentParts parts;
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  double* current = nullptr;
+  while (std::getline(maps, line)) {
+    const std::string first = line.substr(0, line.find(' '));
+    if (first.find('-') != std::string::npos && first.back() != ':') {  // a mapping's own line
+      const size_t path = line.find_first_of("/[", line.find(' '));
+      const std::string name = path == std::string::npos ? "" : line.substr(path);
+      const bool font = name.find(".ttc") != std::string::npos || name.find(".otf") != std::string::npos ||
+                        name.find(".ttf") != std::string::npos;
+      current = name == "[heap]" ? &parts.heap_mb
+                : name.empty()   ? &parts.anonymous_mb
+                : font           ? &parts.font_files_mb
+                                 : nullptr;
+    } else if (line.rfind("Rss:", 0) == 0 && current != nullptr) {
+      *current += std::stod(line.substr(4)) / 1024.0;
+    }
+  }
+  return parts;
+}
+
 // Resident memory after 30 s of idling, then after 20 opens and closes and a short idle.
 void BM_IdleResidentMemory(benchmark::State& state) {
   for (auto _ : state) {
     Program program;
     program.run_for(std::chrono::seconds(30));
     state.counters["idle_30s_MB"] = resident_mb();
+    const ResidentParts idle = resident_parts();
+    state.counters["idle_heap_MB"] = idle.heap_mb;
+    state.counters["idle_anonymous_MB"] = idle.anonymous_mb;
+    state.counters["idle_font_files_MB"] = idle.font_files_mb;
     for (int i = 0; i < 20; ++i) {
       program.open();
       program.run_for(std::chrono::milliseconds(50));
