@@ -116,6 +116,8 @@ class SameUserSecurity {
   ~SameUserSecurity();
   void* attributes() const { return attributes_; }
   DWORD error() const { return error_; }  // why the descriptor could not be built
+  // The access list and label as built, in the descriptor language below; empty without one.
+  std::string description() const;
 
  private:
   void* attributes_ = nullptr;

@@ -54,21 +54,32 @@ TEST(Win32NamedObjects, ASecondInstanceSignalsTheFirstThroughTheNamedEvent) {
   EXPECT_EQ(helper({"instance"}), "first") << "closing the guard frees the name";
 }
 
-// The access list and label of the guard's objects: one entry, full access for the user (the
-// system writes the object's own rights for "all"), and a medium label that forbids writing up
-// but lets the same user's unelevated processes open and signal what an elevated one created.
+// The descriptor of the guard's objects: one entry of the access list, full access for the user
+// (the system writes the object's own rights for "all"), and a medium label that forbids writing
+// up but lets the same user's unelevated processes open and signal what an elevated one created.
+// Wine keeps no label on kernel objects: the label is read from the built descriptor, and from
+// the objects where the system keeps one.
 TEST(Win32NamedObjects, TheGuardsObjectsBelongToTheUserAlone_AtMediumIntegrity) {
+  const auto has_medium_label = [](const std::string& text) {
+    return text.find("S:(ML;;NW;;;ME)") != std::string::npos ||
+           text.find("S:(ML;;NW;;;S-1-16-8192)") != std::string::npos;
+  };
+  const auto user_alone = [](const std::string& text) {
+    const std::size_t allowed = text.find("(A;;");
+    return text.rfind("D:P(A;;", 0) == 0 && text.find("(A;;", allowed + 1) == std::string::npos &&
+           text.find(";;;S-1-5-21-") != std::string::npos;
+  };
+  const win::SameUserSecurity built;
+  ASSERT_NE(built.attributes(), nullptr) << built.error();
+  EXPECT_TRUE(user_alone(built.description())) << built.description();
+  EXPECT_TRUE(has_medium_label(built.description())) << built.description();
+
   SingleInstanceGuard guard;
   ASSERT_TRUE(guard.acquire());
   for (win::HANDLE object : {guard.mutex, guard.event}) {
     const std::string text = win::object_security_text(object);
-    EXPECT_EQ(text.rfind("D:P(A;;", 0), 0u) << text;
-    const std::size_t allowed = text.find("(A;;");
-    EXPECT_EQ(text.find("(A;;", allowed + 1), std::string::npos) << "one entry: " << text;
-    EXPECT_NE(text.find(";;;S-1-5-21-"), std::string::npos) << "the user's own: " << text;
-    EXPECT_TRUE(text.find("S:(ML;;NW;;;ME)") != std::string::npos ||
-                text.find("S:(ML;;NW;;;S-1-16-8192)") != std::string::npos)
-        << text;
+    EXPECT_TRUE(user_alone(text)) << text;
+    if (text.find("S:") != std::string::npos) EXPECT_TRUE(has_medium_label(text)) << text;
   }
   guard.close();
 }

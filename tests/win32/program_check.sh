@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packaged program under Wine: it starts and shows its settings window (a screenshot of the
-# display is kept in the artefacts folder); a second start exits with 0 and leaves the first one
-# running with its one window.
+# display, once painted, is kept in the artefacts folder); a second start exits with 0 and leaves
+# the first one running with its one window.
 # Usage: program_check.sh <package folder> <artefacts folder>   (WINEPREFIX and DISPLAY set)
 set -euo pipefail
 package=$1
@@ -40,8 +40,9 @@ if ! wait_for 90 xdotool search --onlyvisible --name '^Revivov$'; then
   cat "$dir/first.out" >&2
   exit 1
 fi
-xwd -root -silent >"$artefacts/revivov-settings.xwd"
-echo "screenshot: $artefacts/revivov-settings.xwd"
+# shellcheck source=tests/win32/screenshot.sh
+source "$(dirname "$0")/screenshot.sh"
+screenshot "$artefacts/revivov-settings.xwd"
 
 status=0
 wine "$dir/revivov.exe" >"$dir/second.out" 2>&1 || status=$?

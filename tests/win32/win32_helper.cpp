@@ -6,6 +6,8 @@
 //   win32_helper arguments ... its own arguments after the mode, read as the program reads
 //                               them, one per line ("refused" instead of "running" above when
 //                               the signal could not be given)
+//   win32_helper clipboard      the clipboard's text ("(unreadable)", "(empty)" or "(other)"
+//                               when it holds none)
 //   win32_helper idle           touches the desktop (so that Wine starts its desktop process)
 //                               prints "ready" and waits until its standard input ends
 #include <cstdio>
@@ -41,6 +43,24 @@ int main(int argc, char** argv) {
     for (std::size_t n = 1; n < arguments->size(); ++n) std::printf("%s\n", (*arguments)[n].c_str());
     return 0;
   }
+  if (mode == "clipboard") {
+    const win::ClipboardReading reading = win::read_clipboard();
+    switch (reading.kind) {
+      case win::ClipboardKind::text:
+        std::fputs(reading.text.c_str(), stdout);
+        break;
+      case win::ClipboardKind::empty:
+        std::fputs("(empty)", stdout);
+        break;
+      case win::ClipboardKind::other:
+        std::fputs("(other)", stdout);
+        break;
+      case win::ClipboardKind::unreadable:
+        std::fputs("(unreadable)", stdout);
+        break;
+    }
+    return 0;
+  }
   if (mode == "idle") {
     win::NOTIFYICONDATA none{};
     none.cbSize = sizeof none;
@@ -51,6 +71,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fputs("usage: win32_helper mutex <name> | instance | arguments ... | idle\n", stderr);
+  std::fputs("usage: win32_helper mutex <name> | instance | arguments ... | clipboard | idle\n", stderr);
   return 2;
 }

@@ -159,6 +159,10 @@ DWORD GetConsoleProcessList(DWORD* process_ids, DWORD count) {
 SameUserSecurity::SameUserSecurity() = default;
 SameUserSecurity::~SameUserSecurity() = default;
 
+std::string SameUserSecurity::description() const {
+  return {};
+}
+
 std::string object_security_text(HANDLE) {
   return {};
 }

@@ -11,7 +11,7 @@ namespace win {
 namespace {
 
 // The user of the process's token as a string SID ("S-1-5-21-..."); empty on failure.
-std::wstring current_user_sid(::DWORD& error) {
+std::wstring current_user_sid(DWORD& error) {
   ::HANDLE token = nullptr;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
     error = ::GetLastError();
@@ -60,19 +60,33 @@ SameUserSecurity::~SameUserSecurity() {
   if (descriptor_ != nullptr) ::LocalFree(descriptor_);
 }
 
-std::string object_security_text(HANDLE object) {
-  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const ::SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
-  if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, parts, nullptr, nullptr, nullptr, nullptr, &descriptor) !=
-      ERROR_SUCCESS)
-    return {};
+namespace {
+
+constexpr ::SECURITY_INFORMATION kDaclAndLabel = DACL_SECURITY_INFORMATION | LABEL_SECURITY_INFORMATION;
+
+std::string descriptor_text(::PSECURITY_DESCRIPTOR descriptor) {
   wchar_t* text = nullptr;
   std::string result;
-  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, parts, &text,
-                                                             nullptr)) {
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, kDaclAndLabel,
+                                                             &text, nullptr)) {
     result = from_utf16(reinterpret_cast<const WCHAR*>(text));
     ::LocalFree(text);
   }
+  return result;
+}
+
+}  // namespace
+
+std::string SameUserSecurity::description() const {
+  return descriptor_ != nullptr ? descriptor_text(descriptor_) : std::string();
+}
+
+std::string object_security_text(HANDLE object) {
+  ::PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, kDaclAndLabel, nullptr, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+    return {};
+  std::string result = descriptor_text(descriptor);
   ::LocalFree(descriptor);
   return result;
 }
