@@ -48,6 +48,16 @@ wait_for() { # seconds, command...: true once the command succeeds within the ti
   done
 }
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# xdotool search, again when a window vanished while it walked the tree (it then fails with an X
+# error): fails only when nothing matches.
+find_windows() {
+  local n
+  for n in 1 2 3 4 5; do
+    xdotool search "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # shellcheck source=tests/win32/screenshot.sh
 source "$here/screenshot.sh"
 
@@ -69,8 +79,8 @@ focus_notepad() {
 # Notepad first, with the user's own copy on the clipboard.
 wine notepad >"$work/notepad.out" 2>&1 &
 pids+=($!)
-wait_for 60 xdotool search --onlyvisible --name 'Notepad' || fail "notepad did not appear"
-notepad=$(xdotool search --onlyvisible --name 'Notepad' | head -1)
+wait_for 60 find_windows --onlyvisible --name 'Notepad' || fail "notepad did not appear"
+notepad=$(find_windows --onlyvisible --name 'Notepad' | head -1)
 focus_notepad
 xdotool type --delay 60 before
 xdotool key --delay 80 ctrl+a ctrl+c Delete
@@ -88,19 +98,19 @@ cat >"$dir/config.json" <<'EOF'
 EOF
 (unset WINEPATH; exec wine "$dir/revivov.exe") >"$work/first.out" 2>&1 &
 pids+=($!)
-wait_for 90 xdotool search --onlyvisible --name '^Revivov$' || fail "no settings window appeared"
-settings=$(xdotool search --onlyvisible --name '^Revivov$' | head -1)
+wait_for 90 find_windows --onlyvisible --name '^Revivov$' || fail "no settings window appeared"
+settings=$(find_windows --onlyvisible --name '^Revivov$' | head -1)
 screenshot "$artefacts/client-settings.xwd"
 grep -q '"config_version"' "$dir/config.json" || fail "the configuration was not saved in the Chinese-named folder"
 # Hidden with its own button at the foot of the page list ("后台隐藏"), so notepad is in view.
 height=$(xdotool getwindowgeometry "$settings" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
 xdotool mousemove --window "$settings" 53 $((height - 48)) click 1
-hidden() { ! xdotool search --onlyvisible --name '^Revivov$' >/dev/null 2>&1; }
+hidden() { ! find_windows --onlyvisible --name '^Revivov$' >/dev/null 2>&1; }
 wait_for 10 hidden || fail "the settings window did not hide"
 
 # The start key opens the overlay above notepad, see-through where it shows its key colour;
 # Escape closes it, and notepad receives nothing.
-overlay_open() { xdotool search --onlyvisible --name '^radial_overlay$'; }
+overlay_open() { find_windows --onlyvisible --name '^radial_overlay$'; }
 overlay_closed() { ! overlay_open; }
 focus_notepad
 xdotool type --delay 60 ok
@@ -121,6 +131,6 @@ echo "the start key opened the overlay above notepad, see-through; Escape closed
 status=0
 (unset WINEPATH; exec wine "$dir/revivov.exe") >"$work/second.out" 2>&1 || status=$?
 [ $status -eq 0 ] || fail "the second start exited with $status"
-wait_for 30 xdotool search --onlyvisible --name '^Revivov$' || fail "the second start did not bring the settings window back"
+wait_for 30 find_windows --onlyvisible --name '^Revivov$' || fail "the second start did not bring the settings window back"
 screenshot "$artefacts/client-settings-again.xwd"
 echo "a second start brought the settings window back"
