@@ -2,7 +2,8 @@
 # Builds the Windows program (and, by default, its tests) with mingw-w64 and the real Win32 backend,
 # against the libraries of scripts/windows-deps.sh (built first when missing).
 # Usage: scripts/windows-build.sh [cmake --build arguments...]     e.g. --target revivov
-# Environment: REVIVOV_WIN_BUILD_DIR (default build/win), REVIVOV_WIN_DEPS (the libraries' cache).
+# Environment: REVIVOV_WIN_BUILD_DIR (default build/win), REVIVOV_WIN_DEPS (the libraries' cache),
+# REVIVOV_JOBS (parallel jobs of the libraries' and the program's builds, default nproc).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,4 +18,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cm
   -DREVIVOV_WINDOWS_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DREVIVOV_WERROR=ON >/dev/null
-cmake --build "$build" "$@"
+cmake --build "$build" -j "${REVIVOV_JOBS:-$(nproc)}" "$@"

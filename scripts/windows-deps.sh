@@ -376,4 +376,37 @@ if [ ${#built[@]} -eq 0 ]; then
 else
   log "built ${built[*]} in $(($(date +%s) - start)) s"
 fi
+
+# What each library was built from, in prefix/VERSIONS.txt (the package ships it). A source older
+# than the one Debian lists (a mirror that did not serve its files) lacks that version's fixes,
+# security ones among them: said loudly on every run, and in the file.
+newest_listed() {
+  apt-cache "${APT_OPTS[@]}" showsrc "$1" 2>/dev/null | awk -v p="$1" '
+    /^Package:/ { cur = $2 } /^Version:/ && cur == p { print $2 }' | sort -u -r -V | head -1
+}
+older=()
+{
+  echo "Libraries of the Windows program, built from Debian's source packages:"
+  for lib in "${LIBS[@]}"; do
+    pkg=${SOURCE[$lib]}
+    have=$(source_version "$pkg")
+    want=$(newest_listed "$pkg")
+    if [ -n "$want" ] && [ "$want" != "$have" ]; then
+      echo "$pkg $have (older than Debian's $want, whose source could not be downloaded)"
+      older+=("$pkg $have instead of $want")
+    else
+      echo "$pkg $have"
+    fi
+  done
+} >"$PREFIX/VERSIONS.txt"
+if [ ${#older[@]} -gt 0 ]; then
+  {
+    echo "################################################################################"
+    echo "windows-deps: WARNING: built from an OLDER source than Debian's current version,"
+    echo "without that version's (security) fixes:"
+    printf '    %s\n' "${older[@]}"
+    echo "Remove its folder under $CACHE/sources/ and its stamp to try the download again."
+    echo "################################################################################"
+  } >&2
+fi
 echo "$PREFIX"

@@ -2,9 +2,11 @@
 # Builds the Windows program and lays it out as a Windows user downloads it:
 #   <build>/package/revivov/     revivov.exe, the DLLs it needs, tcl/ and tk/ (the Tcl and Tk script
 #                                libraries), tcl8/ (Tcl's modules, msgcat among them), and the files
-#                                of resources/ (default_config.json, README.md, app_icon.ico, app_icon.png)
+#                                of resources/ (default_config.json, README.md, app_icon.ico, app_icon.png),
+#                                VERSIONS.txt (every library it ships and its version)
 #   <build>/package/revivov-<version>-windows-x64.zip   that folder, zipped
-# Usage: scripts/windows-package.sh        (build folder: REVIVOV_WIN_BUILD_DIR, default build/win)
+# Usage: scripts/windows-package.sh        (build folder: REVIVOV_WIN_BUILD_DIR, default build/win;
+#                                           REVIVOV_JOBS: parallel jobs, default nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -61,6 +63,13 @@ done
 # What a user downloads carries no symbol tables.
 $host-strip --strip-unneeded "$out"/*.dll
 $host-strip "$out/revivov.exe"
+
+# Every library shipped and its version: those of the prefix, the compiler's runtime, the program.
+{
+  cat "$prefix/VERSIONS.txt"
+  echo "mingw-w64 runtime (libwinpthread-1.dll) $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)"
+  echo "C++ runtime linked statically: $($host-g++-posix -dumpfullversion) (Debian gcc-mingw-w64 $(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix 2>/dev/null || echo unknown))"
+} >"$out/VERSIONS.txt"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip_file=$package/revivov-${version}-windows-x64.zip

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/winapi.h"
+
 namespace app {
 
 std::string quote_windows_argument(std::string_view argument) {
@@ -34,6 +36,16 @@ std::string join_windows_command_line(const std::vector<std::string>& arguments)
     line += quote_windows_argument(arguments[i]);
   }
   return line;
+}
+
+std::optional<std::vector<std::string>> program_arguments() {
+  int count = 0;
+  win::WCHAR** words = win::CommandLineToArgvW(win::GetCommandLineW(), &count);
+  if (words == nullptr) return std::nullopt;
+  std::vector<std::string> arguments;
+  for (int n = 1; n < count; ++n) arguments.push_back(win::from_utf16(words[n]));
+  win::LocalFree(words);
+  return arguments;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "config/constants.h"
 #include "config/defaults.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Revivov: %s\n", error.what());
     return 1;
   }
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (auto wide = app::program_arguments()) arguments = std::move(*wide);
   return app::run_with_startup_guard([&] { app::run_main(arguments); });
 }

@@ -22,8 +22,11 @@ struct SingleInstanceGuard::Listener {
 
 namespace {
 
+// Both objects carry the user's own descriptor at medium integrity: an elevated instance's
+// default one would keep the same user's unelevated start from signalling it.
 win::HANDLE create_show_settings_event() {
-  return win::CreateEventW(nullptr, 0, 0, app::SINGLE_INSTANCE_EVENT.data());
+  const win::SameUserSecurity security;
+  return win::CreateEventW(security.attributes(), 0, 0, app::SINGLE_INSTANCE_EVENT.data());
 }
 
 void listen(const std::shared_ptr<SingleInstanceGuard::Listener>& state, win::HANDLE event,
@@ -62,8 +65,12 @@ SingleInstanceGuard::~SingleInstanceGuard() {
 }
 
 bool SingleInstanceGuard::acquire() {
-  mutex = win::CreateMutexW(nullptr, 0, app::SINGLE_INSTANCE_MUTEX.data());
-  const win::DWORD error = win::GetLastError();
+  win::DWORD error = 0;
+  {
+    const win::SameUserSecurity security;
+    mutex = win::CreateMutexW(security.attributes(), 0, app::SINGLE_INSTANCE_MUTEX.data());
+    error = win::GetLastError();
+  }
   // An instance running elevated makes the unelevated creation fail with "access denied":
   // that, too, means another instance exists.
   const bool other_exists =
@@ -73,11 +80,18 @@ bool SingleInstanceGuard::acquire() {
   return acquired;
 }
 
-void SingleInstanceGuard::signal_existing() {
+bool SingleInstanceGuard::signal_existing() {
   win::HANDLE handle = event != nullptr ? event : create_show_settings_event();
-  if (handle == nullptr) return;
-  win::SetEvent(handle);
+  if (handle == nullptr) {
+    signal_error = win::GetLastError();
+    signal_call = "CreateEventW";
+    return false;
+  }
+  const bool set = win::SetEvent(handle) != 0;
+  signal_error = set ? 0 : win::GetLastError();
+  signal_call = set ? "" : "SetEvent";
   if (handle != event) win::CloseHandle(handle);
+  return set;
 }
 
 void SingleInstanceGuard::start_listener(std::function<void()> on_signal) {

@@ -29,8 +29,10 @@ class SingleInstanceGuard {
   // True when no other instance exists. Also true when the mutex cannot be created for a
   // reason other than another instance.
   bool acquire();
-  // Sets the shared event, so that the running instance shows its settings window.
-  void signal_existing();
+  // Sets the shared event, so that the running instance shows its settings window. False when
+  // the event could not be opened or set; signal_call and signal_error then name the failing
+  // call and its code.
+  bool signal_existing();
   // Starts the listener thread (acquired guards only); on_signal runs on that thread, once per
   // setting of the event, and must return quickly.
   void start_listener(std::function<void()> on_signal);
@@ -42,6 +44,8 @@ class SingleInstanceGuard {
   win::HANDLE mutex = nullptr;
   win::HANDLE event = nullptr;
   bool acquired = false;
+  const char* signal_call = "";
+  win::DWORD signal_error = 0;
 
   // Shared with the listener thread.
   struct Listener;

@@ -94,7 +94,13 @@ void run_main(const std::vector<std::string>& arguments) {
   if (relaunch_as_admin_if_needed(config, arguments)) return;
   auto guard = std::make_unique<SingleInstanceGuard>();
   if (!guard->acquire()) {
-    guard->signal_existing();
+    // A refused signal would leave the user with nothing happening at all: say so.
+    if (!guard->signal_existing()) {
+      log_event("second instance could not signal the existing app");
+      throw OsError(std::string(SIGNAL_REFUSED_TEXT) + "（" + guard->signal_call + " 错误 " +
+                        std::to_string(guard->signal_error) + "）",
+                    guard->signal_call, guard->signal_error);
+    }
     log_event("second instance signaled existing app and exited");
     guard->close();
     return;
@@ -149,6 +155,9 @@ int run_with_startup_guard(const std::function<void()>& body, const ErrorBox& bo
 
 void hide_own_console_window() {
   try {
+    // A console shared with the prompt that started us is the prompt's window: leave it.
+    win::DWORD ids[2] = {};
+    if (win::GetConsoleProcessList(ids, 2) != 1) return;
     if (win::HWND console = win::GetConsoleWindow(); console != nullptr)
       win::ShowWindow(console, win::SW_HIDE);
   } catch (...) {

@@ -19,6 +19,7 @@ namespace app {
 
 inline constexpr std::u16string_view APP_USER_MODEL_ID = u"Orbeck.Revivov";
 inline constexpr std::string_view STARTUP_FAILED_TEXT = "软件启动失败。";
+inline constexpr std::string_view SIGNAL_REFUSED_TEXT = "Revivov 已在运行，但无法通知它显示设置窗口。";
 
 // Before the module constants: application identity, DLL search order, standard streams bound
 // to the null device where missing, TCL_LIBRARY and TK_LIBRARY pointed at the tcl and tk
@@ -43,6 +44,8 @@ std::string startup_error_text(const std::string& detail);
 // report to the standard error stream and returns 1. Returns 0 when body returns.
 int run_with_startup_guard(const std::function<void()>& body, const ErrorBox& box = show_startup_error_box);
 
+// Hides the console window only when this process is its one user: started from a prompt, the
+// console is the prompt's.
 void hide_own_console_window();
 void sanitize_existing_log_file();
 bool is_running_as_admin();

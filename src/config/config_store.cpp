@@ -7,6 +7,7 @@
 #include "config/defaults.h"
 #include "config/errors.h"
 #include "config/file_ops.h"
+#include "config/path_text.h"
 #include "config/text.h"
 #include "overlay/appearance.h"
 
@@ -166,7 +167,8 @@ PreparedConfig prepare_loaded_config(const Json& loaded, const Json& defaults) {
 
 std::filesystem::path config_backup_path() {
   const std::filesystem::path& file = CONFIG_FILE();
-  return file.parent_path() / (file.stem().string() + ".backup" + file.extension().string());
+  return file.parent_path() /
+         path_from_text(path_text(file.stem()) + ".backup" + path_text(file.extension()));
 }
 
 ReplaceFileFn& replace_file_step() {
@@ -262,7 +264,7 @@ void keep_before_recovery(std::initializer_list<std::filesystem::path> files) {
 std::string folder_in_the_way_notice(const std::filesystem::path& file, bool from_backup) {
   const std::u8string name = file.u8string();
   return "“" + std::string(name.begin(), name.end()) + "”是一个文件夹，不是文件。" +
-         (from_backup ? "已从 " + config_backup_path().filename().string() + " 读取设置"
+         (from_backup ? "已从 " + path_text(config_backup_path().filename()) + " 读取设置"
                       : std::string("已使用默认设置")) +
          "；删除或改名这个文件夹之后才能保存设置。";
 }

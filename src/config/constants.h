@@ -11,7 +11,8 @@ namespace config {
 inline constexpr std::string_view APP_NAME = "Revivov";
 inline constexpr std::string_view APP_DISPLAY_NAME = APP_NAME;
 inline constexpr std::string_view APP_SUBTITLE = "效率工具";
-inline constexpr std::string_view APP_VERSION = "1.0.1";
+// From the build (the project's version), as the manifest and the package name are.
+inline constexpr std::string_view APP_VERSION = REVIVOV_VERSION;
 inline constexpr std::string_view HIDE_AFTER_SELECT_DEFAULT_VERSION = "V25";
 inline constexpr std::string_view SELECTION_MODE_DEFAULT_VERSION = "V33";
 inline constexpr std::string_view ADMIN_RELAUNCH_FLAG = "--admin-relaunch-attempted";

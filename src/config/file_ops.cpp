@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "config/errors.h"
+#include "config/path_text.h"
 
 namespace config {
 
@@ -91,9 +92,9 @@ std::filesystem::path write_temp_file_beside(const std::filesystem::path& target
   for (int attempt = 0;; ++attempt) {
     // Id and start time tell a stale file from a live one; the counter keeps this process's
     // own writes apart. A taken name (a file left by a dead process) only means another try.
-    std::string name = target.filename().string() + "." + std::to_string(stamp.id) + "-" +
+    std::string name = path_text(target.filename()) + "." + std::to_string(stamp.id) + "-" +
                        std::to_string(stamp.start) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    std::filesystem::path temp = target.parent_path() / name;
+    std::filesystem::path temp = target.parent_path() / path_from_text(name);
     try {
       write_new_or_throw(temp, bytes, target);
       return temp;
@@ -130,9 +131,10 @@ std::optional<win::ProcessStamp> temporary_file_owner(std::string_view name, std
 int remove_orphan_temporary_files(const std::filesystem::path& file) {
   int removed = 0;
   std::error_code ec;
-  const std::string file_name = file.filename().string();
+  const std::string file_name = path_text(file.filename());
   for (std::filesystem::directory_iterator it(folder_of(file), ec), end; !ec && it != end; it.increment(ec)) {
-    std::optional<win::ProcessStamp> owner = temporary_file_owner(it->path().filename().string(), file_name);
+    std::optional<win::ProcessStamp> owner =
+        temporary_file_owner(path_text(it->path().filename()), file_name);
     if (!owner || win::process_is_running(*owner)) continue;
     std::error_code ignored;
     if (it->is_regular_file(ignored) && std::filesystem::remove(it->path(), ignored)) ++removed;
@@ -161,9 +163,9 @@ std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::pat
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::string bytes = read_file_bytes(file);
-  const std::string prefix = file.filename().string() + ".broken-";
+  const std::string prefix = path_text(file.filename()) + ".broken-";
   for (std::filesystem::directory_iterator it(folder_of(file), ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    const std::string name = path_text(it->path().filename());
     if (!name.starts_with(prefix) || name.ends_with(".tmp")) continue;
     std::error_code size_error;
     if (!it->is_regular_file(size_error) || it->file_size(size_error) != bytes.size()) continue;
@@ -183,10 +185,11 @@ std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::pat
                 static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
                 static_cast<int>(hms.seconds().count()));
   const std::string base = prefix + stamp;
-  const std::filesystem::path first = file.parent_path() / base;
+  const std::filesystem::path first = file.parent_path() / path_from_text(base);
   const std::filesystem::path temp = write_temp_file_beside(first, bytes);
   for (int n = 0;; ++n) {
-    std::filesystem::path copy = file.parent_path() / (n == 0 ? base : base + "-" + std::to_string(n));
+    std::filesystem::path copy =
+        file.parent_path() / path_from_text(n == 0 ? base : base + "-" + std::to_string(n));
     win::FileResult r = win::move_file_durably(temp, copy, false);
     if (r.ok) return copy;
     if (!r.already_exists || n >= 1000) {

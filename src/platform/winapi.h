@@ -95,6 +95,39 @@ BOOL SetDllDirectoryW(LPCWSTR path);
 DWORD GetModuleFileNameW(HINSTANCE module, WCHAR* buffer, DWORD size);
 UINT GetSystemDirectoryW(WCHAR* buffer, UINT size);
 
+// --- kernel32 and shell32: the process's console, command line and named objects -------------
+// How many processes share this process's console (this one included), with up to count ids
+// written; 0 on failure or without a console.
+DWORD GetConsoleProcessList(DWORD* process_ids, DWORD count);
+LPCWSTR GetCommandLineW();
+// The words of a command line as the C runtime splits them; the array is freed with LocalFree.
+// Null on failure.
+WCHAR** CommandLineToArgvW(LPCWSTR command_line, int* count);
+HANDLE LocalFree(HANDLE memory);
+// Security for the named objects of one user's logon: the user alone may use them (full access),
+// and their label is medium integrity, so that an elevated creator's objects can still be opened
+// and signalled by the same user's unelevated processes. attributes() is what CreateMutexW and
+// CreateEventW take, null (the process's default) when the descriptor could not be built.
+class SameUserSecurity {
+ public:
+  SameUserSecurity();
+  SameUserSecurity(const SameUserSecurity&) = delete;
+  SameUserSecurity& operator=(const SameUserSecurity&) = delete;
+  ~SameUserSecurity();
+  void* attributes() const { return attributes_; }
+  DWORD error() const { return error_; }  // why the descriptor could not be built
+  // The access list and label as built, in the descriptor language below; empty without one.
+  std::string description() const;
+
+ private:
+  void* attributes_ = nullptr;
+  void* descriptor_ = nullptr;
+  DWORD error_ = 0;
+};
+// The object's integrity label and access list in the system's descriptor language (for example
+// "D:P(A;;GA;;;S-1-5-21-...)S:(ML;;NW;;;ME)"); empty when they cannot be read.
+std::string object_security_text(HANDLE object);
+
 // --- shell32 ----------------------------------------------------------------------------------
 // Departs from the header only in the record's declared type: always the full-size record.
 BOOL Shell_NotifyIconW(DWORD message, NOTIFYICONDATA* data);

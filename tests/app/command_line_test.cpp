@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/winapi.h"
+
 namespace {
 
 TEST(CommandLine, QuotesEachArgumentByTheWindowsRules) {
@@ -36,6 +38,23 @@ TEST(CommandLine, JoinsArgumentsWithSingleSpaces) {
             "\"first arg\" second --admin-relaunch-attempted");
   EXPECT_EQ(app::join_windows_command_line({"", "x"}), "\"\" x");
   EXPECT_EQ(app::join_windows_command_line({}), "");
+}
+
+// What the started program reads back: the system's own splitting (under Wine and on Windows,
+// shell32's), so a relaunch passes each argument on unchanged, Chinese ones included.
+TEST(CommandLine, JoinedArguments_SplitBackUnchanged) {
+  const std::vector<std::string> arguments = {
+      "配置 文件", "测试\\文件夹\\",    "说\"明\"",         "",
+      "a\\\\\"b",  "C:\\测试 文件夹\\", "\\\\服务器\\共享", "\t",
+  };
+  const std::u16string line = win::to_utf16("C:\\revivov.exe " + app::join_windows_command_line(arguments));
+  int count = 0;
+  win::WCHAR** words = win::CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(words, nullptr);
+  std::vector<std::string> split;
+  for (int n = 1; n < count; ++n) split.push_back(win::from_utf16(words[n]));
+  win::LocalFree(words);
+  EXPECT_EQ(split, arguments);
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ TEST_F(Startup, Relaunch_PassesArgumentsAndFlagQuotedAndStartsInTheInstallationF
   EXPECT_EQ(request.show, win::SW_SHOW);
 }
 
+TEST_F(Startup, Relaunch_PassesChineseArgumentsAndFolderAsTheyAre) {
+  desk.set_module_file_name("C:\\测试 文件夹\\revivov.exe");
+  EXPECT_TRUE(app::relaunch_as_admin_if_needed({{"run_as_admin", true}}, {"配置 文件", "导入\\", "说明"}));
+  ASSERT_EQ(desk.shell_requests().size(), 1u);
+  const sim::ShellRequest request = desk.shell_requests()[0];
+  EXPECT_EQ(request.file, "C:\\测试 文件夹\\revivov.exe");
+  EXPECT_EQ(request.params, "\"配置 文件\" 导入\\ 说明 --admin-relaunch-attempted");
+}
+
 TEST_F(Startup, Relaunch_FailsWhenTheShellRefuses) {
   desk.set_shell_result(2);
   EXPECT_FALSE(app::relaunch_as_admin_if_needed({{"run_as_admin", true}}, {}));
@@ -128,10 +137,29 @@ TEST(StartupDpi, FallsBackToSystemAwareness_WhenThePerMonitorCallIsMissing) {
 TEST_F(Startup, ConsoleWindow_IsHidden_AndItsAbsenceIsNoError) {
   const win::HWND console = desk.console_window();
   ASSERT_NE(console, nullptr);
+  // Started from a prompt, the console is the prompt's: it stays.
+  desk.set_console_processes(2);
+  app::hide_own_console_window();
+  EXPECT_TRUE(desk.is_visible(console));
+  desk.set_console_processes(1);
   app::hide_own_console_window();
   EXPECT_FALSE(desk.is_visible(console));
   desk.set_console_window(false);
   app::hide_own_console_window();
+}
+
+TEST_F(Startup, SecondStartWhoseSignalIsRefused_ReportsItInTheErrorBox) {
+  SingleInstanceGuard first;
+  ASSERT_TRUE(first.acquire());
+  // What an unelevated start met while the instance ran elevated with the default descriptor.
+  desk.fail_kernel_object(win::from_utf16(app::SINGLE_INSTANCE_EVENT), win::ERROR_ACCESS_DENIED);
+  std::string shown;
+  const int status = app::run_with_startup_guard(
+      [] { app::run_main({}); }, [&](const std::string&, const std::string& text) { shown = text; });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(shown.find(app::SIGNAL_REFUSED_TEXT), std::string::npos) << shown;
+  EXPECT_NE(shown.find("CreateEventW 错误 5"), std::string::npos) << shown;
+  first.close();
 }
 
 TEST_F(Startup, OldLogFile_IsDeleted_AndAMissingOneIsNoError) {

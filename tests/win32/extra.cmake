@@ -36,3 +36,10 @@ add_test(NAME Win32Program.StartsShowsSettingsAndSignalsFromASecondStart
           ${CMAKE_BINARY_DIR}/artefacts)
 set_tests_properties(Win32Program.StartsShowsSettingsAndSignalsFromASecondStart PROPERTIES
   LABELS "win32" TIMEOUT 180 RUN_SERIAL TRUE)
+
+# The packaged program with Wine's notepad as its client, driven by real X input.
+add_test(NAME Win32Client.InAChineseFolder_OverlayOpensSeeThroughAboveNotepad_NothingLeaks_SecondStartShowsSettings
+  COMMAND ${REVIVOV_BASH} ${CMAKE_CURRENT_LIST_DIR}/client_check.sh ${CMAKE_BINARY_DIR}/package/revivov
+          ${CMAKE_BINARY_DIR}/artefacts $<TARGET_FILE:win32_helper>)
+set_tests_properties(Win32Client.InAChineseFolder_OverlayOpensSeeThroughAboveNotepad_NothingLeaks_SecondStartShowsSettings
+  PROPERTIES LABELS "win32" TIMEOUT 300 RUN_SERIAL TRUE)

@@ -8,6 +8,7 @@
 
 #include "app/single_instance.h"
 #include "config/constants.h"
+#include "config/path_text.h"
 #include "platform/winapi.h"
 #include "support/tk_fixture.h"
 #include "wait.h"
@@ -20,7 +21,7 @@ using win32check::wait_until;
 std::string helper(const std::vector<std::string>& arguments) {
   const auto program = config::executable_path().parent_path() / "win32_helper.exe";
   const win::ChildProcessResult result =
-      win::run_child_process(program.string(), arguments, std::chrono::seconds(60));
+      win::run_child_process(config::path_text(program), arguments, std::chrono::seconds(60));
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_code, 0u) << result.errors;
   std::string word = result.output;
@@ -51,6 +52,41 @@ TEST(Win32NamedObjects, ASecondInstanceSignalsTheFirstThroughTheNamedEvent) {
   // The second start sets the event when it signals and again when it closes its guard.
   EXPECT_LE(signals.load(), 2);
   EXPECT_EQ(helper({"instance"}), "first") << "closing the guard frees the name";
+}
+
+// The descriptor of the guard's objects: one entry of the access list, full access for the user
+// (the system writes the object's own rights for "all"), and a medium label that forbids writing
+// up but lets the same user's unelevated processes open and signal what an elevated one created.
+// Wine keeps no labels (neither in the descriptor it builds from the text nor on the objects):
+// the label is checked where the system shows one.
+TEST(Win32NamedObjects, TheGuardsObjectsBelongToTheUserAlone_AtMediumIntegrity) {
+  const auto has_medium_label = [](const std::string& text) {
+    return text.find("S:(ML;;NW;;;ME)") != std::string::npos ||
+           text.find("S:(ML;;NW;;;S-1-16-8192)") != std::string::npos;
+  };
+  const auto user_alone = [](const std::string& text) {
+    const std::size_t allowed = text.find("(A;;");
+    return text.rfind("D:P(A;;", 0) == 0 && text.find("(A;;", allowed + 1) == std::string::npos &&
+           text.find(";;;S-1-5-21-") != std::string::npos;
+  };
+  const win::SameUserSecurity built;
+  ASSERT_NE(built.attributes(), nullptr) << built.error();
+  EXPECT_TRUE(user_alone(built.description())) << built.description();
+  const bool labels_kept = built.description().find("S:") != std::string::npos;
+  if (labels_kept) {
+    EXPECT_TRUE(has_medium_label(built.description())) << built.description();
+  }
+
+  SingleInstanceGuard guard;
+  ASSERT_TRUE(guard.acquire());
+  for (win::HANDLE object : {guard.mutex, guard.event}) {
+    const std::string text = win::object_security_text(object);
+    EXPECT_TRUE(user_alone(text)) << text;
+    if (labels_kept) {
+      EXPECT_TRUE(has_medium_label(text)) << text;
+    }
+  }
+  guard.close();
 }
 
 class Win32Tray : public testsupport::TkTest {};

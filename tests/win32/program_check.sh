@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The packaged program under Wine: it starts and shows its settings window (a screenshot of the
-# display is kept in the artefacts folder); a second start exits with 0 and leaves the first one
-# running with its one window.
+# display, once painted, is kept in the artefacts folder); a second start exits with 0 and leaves
+# the first one running with its one window.
 # Usage: program_check.sh <package folder> <artefacts folder>   (WINEPREFIX and DISPLAY set)
 set -euo pipefail
 package=$1
@@ -33,15 +33,27 @@ wait_for() { # seconds, command...: true once the command succeeds within the ti
   done
 }
 
+# xdotool search, again when a window vanished while it walked the tree (it then fails with an X
+# error): fails only when nothing matches.
+find_windows() {
+  local n
+  for n in 1 2 3 4 5; do
+    xdotool search "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 wine "$dir/revivov.exe" >"$dir/first.out" 2>&1 &
 first=$!
-if ! wait_for 90 xdotool search --onlyvisible --name '^Revivov$'; then
+if ! wait_for 90 find_windows --onlyvisible --name '^Revivov$'; then
   echo "no settings window appeared; the program's output:" >&2
   cat "$dir/first.out" >&2
   exit 1
 fi
-xwd -root -silent >"$artefacts/revivov-settings.xwd"
-echo "screenshot: $artefacts/revivov-settings.xwd"
+# shellcheck source=tests/win32/screenshot.sh
+source "$(dirname "$0")/screenshot.sh"
+screenshot "$artefacts/revivov-settings.xwd"
 
 status=0
 wine "$dir/revivov.exe" >"$dir/second.out" 2>&1 || status=$?
@@ -52,7 +64,7 @@ if [ $status -ne 0 ]; then
 fi
 # The second start leaves at once (the guard tests show its signal reaching the first instance):
 # still one settings window, and the first instance runs on.
-windows=$(xdotool search --onlyvisible --name '^Revivov$' | wc -l)
+windows=$(find_windows --onlyvisible --name '^Revivov$' | wc -l)
 [ "$windows" -eq 1 ] || { echo "$windows settings windows after the second start" >&2; exit 1; }
 kill -0 "$first" || { echo "the first instance ended" >&2; exit 1; }
 echo "the second start exited with 0; the first instance runs on"

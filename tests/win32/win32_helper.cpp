@@ -3,11 +3,17 @@
 //   win32_helper instance       "running" when another instance holds the program's single-
 //                               instance mutex (and signals it, as a second start does), else
 //                               "first"
+//   win32_helper arguments ... its own arguments after the mode, read as the program reads
+//                               them, one per line ("refused" instead of "running" above when
+//                               the signal could not be given)
+//   win32_helper clipboard      the clipboard's text ("(unreadable)", "(empty)" or "(other)"
+//                               when it holds none)
 //   win32_helper idle           touches the desktop (so that Wine starts its desktop process)
 //                               prints "ready" and waits until its standard input ends
 #include <cstdio>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/single_instance.h"
 #include "platform/winapi.h"
 
@@ -26,10 +32,33 @@ int main(int argc, char** argv) {
     if (guard.acquire()) {
       std::puts("first");
     } else {
-      guard.signal_existing();
-      std::puts("running");
+      std::puts(guard.signal_existing() ? "running" : "refused");
     }
     guard.close();
+    return 0;
+  }
+  if (mode == "arguments") {
+    const auto arguments = app::program_arguments();
+    if (!arguments) return 1;
+    for (std::size_t n = 1; n < arguments->size(); ++n) std::printf("%s\n", (*arguments)[n].c_str());
+    return 0;
+  }
+  if (mode == "clipboard") {
+    const win::ClipboardReading reading = win::read_clipboard();
+    switch (reading.kind) {
+      case win::ClipboardKind::text:
+        std::fputs(reading.text.c_str(), stdout);
+        break;
+      case win::ClipboardKind::empty:
+        std::fputs("(empty)", stdout);
+        break;
+      case win::ClipboardKind::other:
+        std::fputs("(other)", stdout);
+        break;
+      case win::ClipboardKind::unreadable:
+        std::fputs("(unreadable)", stdout);
+        break;
+    }
     return 0;
   }
   if (mode == "idle") {
@@ -42,6 +71,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::fputs("usage: win32_helper mutex <name> | instance | idle\n", stderr);
+  std::fputs("usage: win32_helper mutex <name> | instance | arguments ... | clipboard | idle\n", stderr);
   return 2;
 }

@@ -191,6 +191,7 @@ struct Core : std::enable_shared_from_this<Core> {
   bool foreground_refused = false;
   bool foreground_granted = false;  // a click on a tray icon lets its owner take the foreground once
   win::HWND console = nullptr;
+  win::DWORD console_processes = 1;  // processes sharing the console, this one included
   std::map<std::u16string, win::UINT> registered_messages;
 
   // Keyboard and hooks.

@@ -137,6 +137,8 @@ class Desktop {
   win::HWND focus_of_thread(win::DWORD thread) const;
   win::HWND console_window() const;
   void set_console_window(bool present);
+  // How many processes GetConsoleProcessList reports (1: this one alone; 2: started from a prompt).
+  void set_console_processes(win::DWORD count);
   bool attached(win::DWORD thread, win::DWORD to) const;
   void refuse_foreground(bool refuse);                 // SetForegroundWindow fails
   void refuse_attach(win::DWORD thread, bool refuse);  // AttachThreadInput to or from it fails

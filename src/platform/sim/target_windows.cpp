@@ -108,6 +108,11 @@ win::HWND Desktop::console_window() const {
   return core_->console;
 }
 
+void Desktop::set_console_processes(win::DWORD count) {
+  std::lock_guard lock(core_->mutex);
+  core_->console_processes = count;
+}
+
 void Desktop::set_console_window(bool present) {
   std::lock_guard lock(core_->mutex);
   if (!present) {

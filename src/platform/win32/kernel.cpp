@@ -46,4 +46,16 @@ bool library_exports(Library library, const char* function) {
   return native::optional_function<void (*)()>(name, function) != nullptr;
 }
 
+DWORD GetConsoleProcessList(DWORD* process_ids, DWORD count) {
+  return ::GetConsoleProcessList(reinterpret_cast<::DWORD*>(process_ids), count);
+}
+
+LPCWSTR GetCommandLineW() {
+  return reinterpret_cast<LPCWSTR>(::GetCommandLineW());
+}
+
+HANDLE LocalFree(HANDLE memory) {
+  return ::LocalFree(memory);
+}
+
 }  // namespace win

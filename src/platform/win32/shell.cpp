@@ -23,4 +23,8 @@ HRESULT SetCurrentProcessExplicitAppUserModelID(LPCWSTR id) {
   return function(native::wide(id));
 }
 
+WCHAR** CommandLineToArgvW(LPCWSTR command_line, int* count) {
+  return reinterpret_cast<WCHAR**>(::CommandLineToArgvW(native::wide(command_line), count));
+}
+
 }  // namespace win
