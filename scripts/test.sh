@@ -43,12 +43,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-if ! ctest --output-on-failure -j "$(nproc)"; then
-  # All tests share one X display, so a test that needs the keyboard focus can lose it to another
-  # test's window. Run the failures again one at a time: a real fault fails again.
-  echo "== the failed tests again, one at a time"
-  ctest --rerun-failed --output-on-failure
-fi
+# Each display test starts an Xvfb of its own (tests/support/test_main.cpp), so no test can take
+# another's keyboard focus; the one above serves the helper programs run outside ctest.
+ctest --output-on-failure -j "$(nproc)"
 
 # The Windows program and its tests under Wine, in a build folder beside this one.
 echo "== Windows leg (scripts/windows-test.sh)"

@@ -49,20 +49,16 @@ class FormHand : public SettingsTest {
     tcl({"event", "generate", widget, "<KeyRelease>", "-keysym", keysym, "-when", "now"});
   }
 
-  // Replaces the entry's text key by key: to the end, erase, then one key per character. Keys go
-  // to the focus window, which another program on the same display can take between two keys:
-  // then the entry is focused and typed into again.
+  // Replaces the entry's text key by key: to the end, erase, then one key per character.
   void type_into(const std::string& page, const tk::Var& variable, const std::string& text) {
     const std::optional<std::string> entry =
         bound_widget(app->pages.at(page), "-textvariable", variable.name());
     ASSERT_TRUE(entry) << variable.name();
-    for (int attempt = 0; attempt == 0 || (attempt < 5 && variable.get() != text); ++attempt) {
-      focus_on(page, *entry);
-      key(*entry, "End");
-      for (size_t erase = variable.get().size(); erase > 0; --erase) key(*entry, "BackSpace");
-      for (char c : text) key(*entry, keysym_of(c));
-      settle();
-    }
+    focus_on(page, *entry);
+    key(*entry, "End");
+    for (size_t erase = variable.get().size(); erase > 0; --erase) key(*entry, "BackSpace");
+    for (char c : text) key(*entry, keysym_of(c));
+    settle();
     ASSERT_EQ(variable.get(), text);
   }
 

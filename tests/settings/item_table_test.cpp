@@ -231,8 +231,7 @@ TEST_F(ItemTable, TabKeysInAKeyCombinationsValueBox_RecordTab_OtherRowsKeepTheir
     focus_on(app->item_rows[0]->subtext);
     press_key(app->item_rows[0]->subtext, row.keysym, row.state);
     EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "tab") << row.keysym << " " << row.state;
-    EXPECT_EQ(tcl({"focus", "-lastfor", app->item_rows[0]->subtext}), app->item_rows[0]->subtext)
-        << "the focus stays";
+    EXPECT_EQ(tcl({"focus"}), app->item_rows[0]->subtext) << "the focus stays";
   }
   focus_on(app->item_rows[1]->subtext);
   press_key(app->item_rows[1]->subtext, "Tab");

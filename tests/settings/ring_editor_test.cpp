@@ -115,8 +115,7 @@ TEST_F(RingEditor, ClickOnTheEditorsOwnEntryOrBelowTheLast_ChangesNothing) {
   const int height = std::stoi(tcl({"winfo", "height", *app->ring_list}));
   click_at(*app->ring_list, 10, height - 4);
   expect_editor_on(0, "未保存");
-  EXPECT_EQ(tcl({"focus", "-lastfor", *app->ring_list}), *app->ring_list)
-      << "the press gave the list the focus";
+  EXPECT_EQ(tcl({"focus"}), *app->ring_list) << "the press gave the list the focus";
 }
 
 TEST_F(RingEditor, ListKeys_MoveFromTheEditorsRing_AndStopAtTheEnds) {
@@ -244,7 +243,7 @@ TEST_F(RingEditor, TypedSwitchKeyTabs_AreRecordedInTheSwitchKeyField) {
   focus_on(*app->ring_shortcut_entry);
   press_key(*app->ring_shortcut_entry, "Tab", 4);
   EXPECT_EQ(app->ring_shortcut_var->get(), "ctrl+tab");
-  EXPECT_EQ(tcl({"focus", "-lastfor", *app->ring_shortcut_entry}), *app->ring_shortcut_entry);
+  EXPECT_EQ(tcl({"focus"}), *app->ring_shortcut_entry);
 }
 
 // The square overlay's layer switching moves selected_ring_index only; deleting and moving then
