@@ -141,12 +141,13 @@ std::string RadialInputApp::build_appearance_tab(const std::string& parent) {
     add_label(parent_frame + "." + key + "_label", label, row, column, 6);
     tk::Var& var = make_var(key);
     const std::string entry = parent_frame + "." + key;
-    tcl.call({"ttk::entry", entry, "-textvariable", var.name(), "-width", 14});
+    // Room for "#rrggbb" and a little more: two colour columns fit the narrowest window.
+    tcl.call({"ttk::entry", entry, "-textvariable", var.name(), "-width", 9});
     tcl.call(
         {"grid", entry, "-row", row, "-column", column + 1, "-sticky", "w", "-padx", pad(10, 8), "-pady", 6});
     const std::string swatch = parent_frame + "." + key + "_swatch";
     tcl.call({"canvas", swatch, "-width", 28, "-height", 20, "-highlightthickness", 1, "-highlightbackground",
-              UI_BORDER, "-background", UI_SURFACE});
+              UI_BORDER, "-highlightcolor", UI_BORDER, "-background", UI_SURFACE});
     tcl.call(
         {"grid", swatch, "-row", row, "-column", column + 2, "-sticky", "w", "-padx", pad(0, 8), "-pady", 6});
     tk::Var* text = &var;
@@ -158,8 +159,8 @@ std::string RadialInputApp::build_appearance_tab(const std::string& parent) {
     var.on_write(refresh_swatch);
     refresh_swatch();
     const std::string button = parent_frame + "." + key + "_pick";
-    tcl.call(
-        {"ttk::button", button, "-text", "选择", "-command", ui_command([this, key] { pick_color(key); })});
+    tcl.call({"ttk::button", button, "-text", "选择", "-width", -4, "-command",
+              ui_command([this, key] { pick_color(key); })});
     tcl.call({"grid", button, "-row", row, "-column", column + 3, "-sticky", "w", "-pady", 6});
   };
 

@@ -110,7 +110,8 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
             "-pady", pad(10, 0)});
   update_placement_editor_button();
   const std::string placement_hint = placement + ".hint";
-  tcl.call({"ttk::label", placement_hint, "-style", "Subtle.TLabel", "-text",
+  // Wrapped: the card is half the page wide.
+  tcl.call({"ttk::label", placement_hint, "-style", "Subtle.TLabel", "-wraplength", 240, "-text",
             "默认会实时使用鼠标当前位置；固定位置只在用户主动选择时生效。"});
   tcl.call({"grid", placement_hint, "-row", 3, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady",
             pad(12, 0)});
@@ -153,7 +154,7 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   tcl.call({add_segment, "configure", "-menu", add_menu});
   tcl.call({"pack", add_segment, "-side", "left"});
   const std::string format_hint = center_buttons + ".hint";
-  tcl.call({"ttk::label", format_hint, "-style", "Subtle.TLabel", "-text",
+  tcl.call({"ttk::label", format_hint, "-style", "Subtle.TLabel", "-wraplength", 360, "-text",
             "格式示例：保存 => hotkey:ctrl+s，素材 => open:D:\\素材，官网 => url:https://www.example.com"});
   tcl.call({"pack", format_hint, "-side", "left", "-padx", pad(12, 0)});
 

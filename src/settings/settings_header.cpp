@@ -26,7 +26,8 @@ void RadialInputApp::build_header() {
   const std::string brand = inner + ".brand";
   tcl.call({"frame", shell, "-bg", UI_BG});
   tcl.call({"pack", shell, "-fill", "both", "-expand", 1});
-  tcl.call({"frame", header, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightthickness", 1});
+  tcl.call({"frame", header, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightcolor",
+            UI_BORDER, "-highlightthickness", 1});
   tcl.call({"pack", header, "-fill", "x", "-padx", 10, "-pady", tk::Obj::list({8, 0})});
   tcl.call({"frame", inner, "-bg", UI_SURFACE});
   tcl.call({"pack", inner, "-fill", "x", "-padx", 16, "-pady", 12});
@@ -81,9 +82,26 @@ void RadialInputApp::build_header() {
   tcl.call({"pack", title_block + ".subtitle", "-anchor", "w", "-pady", tk::Obj::list({2, 0})});
 
   const std::string pill = inner + ".version";
-  tcl.call({"label", pill, "-text", std::string(config::APP_VERSION), "-bg", UI_FIELD, "-fg", UI_MUTED,
-            "-font", tk::Obj::list({ui_font_family, 9}), "-padx", 12, "-pady", 5, "-highlightbackground",
-            UI_BORDER, "-highlightthickness", 1});
+  tcl.call({"label",
+            pill,
+            "-text",
+            std::string(config::APP_VERSION),
+            "-bg",
+            UI_FIELD,
+            "-fg",
+            UI_MUTED,
+            "-font",
+            tk::Obj::list({ui_font_family, 9}),
+            "-padx",
+            12,
+            "-pady",
+            5,
+            "-highlightbackground",
+            UI_BORDER,
+            "-highlightcolor",
+            UI_BORDER,
+            "-highlightthickness",
+            1});
   tcl.call({"pack", pill, "-side", "right", "-padx", tk::Obj::list({8, 0})});
   // Packed last, the title block is the one that narrows; the pill stays whole.
   tcl.call({"pack", "forget", title_block});

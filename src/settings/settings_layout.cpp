@@ -50,7 +50,7 @@ void RadialInputApp::build_body() {
   const std::string sidebar = body + ".sidebar";
   const std::string nav_top = sidebar + ".nav";
   tcl.call({"frame", sidebar, "-bg", UI_SIDEBAR, "-width", 154, "-highlightbackground", UI_BORDER,
-            "-highlightthickness", 1});
+            "-highlightcolor", UI_BORDER, "-highlightthickness", 1});
   tcl.call({"pack", sidebar, "-side", "left", "-fill", "y"});
   tcl.call({"pack", "propagate", sidebar, 0});
   tcl.call({"frame", nav_top, "-bg", UI_SIDEBAR});
@@ -121,8 +121,8 @@ void RadialInputApp::build_body() {
   const std::string left_header = left_panel + ".head";
   tcl.call({"frame", workspace, "-bg", UI_BG});
   tcl.call({"pack", workspace, "-side", "left", "-fill", "both", "-expand", 1, "-padx", pair(12, 0)});
-  tcl.call(
-      {"frame", left_panel, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightthickness", 1});
+  tcl.call({"frame", left_panel, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightcolor",
+            UI_BORDER, "-highlightthickness", 1});
   tcl.call({"pack", left_panel, "-side", "left", "-fill", "both", "-expand", 1});
   tcl.call({"frame", left_header, "-bg", UI_SURFACE});
   tcl.call({"pack", left_header, "-fill", "x", "-padx", 18, "-pady", pair(16, 0)});
@@ -166,6 +166,11 @@ void RadialInputApp::build_body() {
   // Added after whatever the tag already runs for the wheel; "break" ends the event.
   tcl.call({"bind", "all", "<MouseWheel>",
             "+if {[" + tk::Interp::bind_script(wheel, {"%W", "%D"}) + "] eq \"break\"} break"});
+  // Tk on X11 reports the wheel as buttons 4 (up) and 5 (down), one step each.
+  tcl.call({"bind", "all", "<Button-4>",
+            "+if {[" + tk::Interp::bind_script(wheel, {"%W", "120"}) + "] eq \"break\"} break"});
+  tcl.call({"bind", "all", "<Button-5>",
+            "+if {[" + tk::Interp::bind_script(wheel, {"%W", "-120"}) + "] eq \"break\"} break"});
 
   std::map<std::string, std::string> built;
   for (const PageRow& row : kPageRows) {
@@ -186,7 +191,8 @@ void RadialInputApp::build_body() {
   // Footer: the main commands and the status line, fixed below the page area.
   const std::string bottom = left_panel + ".bottom";
   const std::string bottom_inner = bottom + ".inner";
-  tcl.call({"frame", bottom, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightthickness", 1});
+  tcl.call({"frame", bottom, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightcolor",
+            UI_BORDER, "-highlightthickness", 1});
   tcl.call({"pack", bottom, "-fill", "x", "-side", "bottom"});
   tcl.call({"ttk::frame", bottom_inner, "-padding", tk::Obj::list({18, 10}), "-style", "Header.TFrame"});
   tcl.call({"pack", bottom_inner, "-fill", "x"});
@@ -202,6 +208,10 @@ void RadialInputApp::build_body() {
       {"readme", "使用说明", [this] { open_readme(); }},
       {"about", "关于", [this] { show_about(); }},
   };
+  // The status line first, on a line of its own below the buttons: a long report stays whole.
+  tcl.call({"ttk::label", bottom_inner + ".status", "-textvariable", status_var->name(), "-anchor", "w",
+            "-style", "PageSubtle.TLabel"});
+  tcl.call({"pack", bottom_inner + ".status", "-side", "bottom", "-fill", "x", "-pady", pair(8, 0)});
   bool first = true;
   for (const FooterButton& entry : footer) {
     const std::string button = bottom_inner + "." + entry.name;
@@ -217,16 +227,12 @@ void RadialInputApp::build_body() {
       tcl.call({"pack", button, "-side", "left", "-padx", pair(8, 0)});
     first = false;
   }
-  tcl.call({"ttk::label", bottom_inner + ".status", "-textvariable", status_var->name(), "-anchor", "e",
-            "-style", "PageSubtle.TLabel"});
-  tcl.call(
-      {"pack", bottom_inner + ".status", "-side", "right", "-fill", "x", "-expand", 1, "-padx", pair(12, 0)});
 
   // Preview panel: fixed width beside the page column.
   const std::string preview_panel = workspace + ".preview";
   const std::string preview_top = preview_panel + ".top";
   tcl.call({"frame", preview_panel, "-bg", UI_PREVIEW_PANEL, "-width", 420, "-highlightbackground", UI_BORDER,
-            "-highlightthickness", 1});
+            "-highlightcolor", UI_BORDER, "-highlightthickness", 1});
   tcl.call({"pack", preview_panel, "-side", "right", "-fill", "both", "-padx", pair(12, 0)});
   tcl.call({"pack", "propagate", preview_panel, 0});
   tcl.call({"frame", preview_top, "-bg", UI_PREVIEW_PANEL});
@@ -242,6 +248,9 @@ void RadialInputApp::build_body() {
             390, "-height", 650});
   tcl.call({"pack", preview, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", 12});
   preview_canvas = preview;
+  // The picture follows the canvas's real size: once mapped and after every resize.
+  const std::string redraw = ui_command([this] { schedule_preview_redraw(); });
+  tcl.call({"bind", preview, "<Configure>", redraw});
 
   // The preview panel first in the packing order: a narrow window narrows the page column only.
   tcl.call({"pack", "forget", left_panel});

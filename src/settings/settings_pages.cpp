@@ -6,6 +6,7 @@
 #include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
 #include "triggers/key_matching.h"
+#include "triggers/tk_key_event.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ const std::map<std::string, std::string>& page_titles() {
       {"actions", "动作集合"},   {"settings", "设置"},
   };
   return titles;
-}
-
-// Tk's %s bits differ between windowing systems; the trigger code wants 1 Shift, 4 Control,
-// 131072 Alt, 64 Win, with the lock keys dropped.
-int decoded_key_state(tk::Interp& interp, long long raw) {
-  const bool windows = interp.call({"tk", "windowingsystem"}).str() == "win32";
-  int state = static_cast<int>(raw & (1 | 4));
-  if (windows) {
-    if (raw & 131072) state |= 131072;
-  } else {
-    if (raw & 8) state |= 131072;
-    if (raw & 64) state |= 64;
-  }
-  return state;
 }
 
 long long whole_number(const std::string& text) {
@@ -70,8 +57,8 @@ std::pair<std::string, std::string> RadialInputApp::create_card(const std::strin
   const std::string outer = parent + ".card" + std::to_string(++card_count);
   const std::string header = outer + ".header";
   const std::string body = outer + ".body";
-  interp->call(
-      {"frame", outer, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightthickness", 1});
+  interp->call({"frame", outer, "-bg", UI_SURFACE, "-highlightbackground", UI_BORDER, "-highlightcolor",
+                UI_BORDER, "-highlightthickness", 1});
   interp->call({"frame", header, "-bg", UI_SURFACE});
   interp->call({"pack", header, "-fill", "x", "-padx", 14, "-pady", tk::Obj::list({12, 0})});
   interp->call({"label", header + ".title", "-text", title, "-bg", UI_SURFACE, "-fg", UI_TEXT, "-font",
@@ -134,16 +121,14 @@ void RadialInputApp::bind_tab_as_key(const std::string& entry, const tk::Var& va
   const std::string name = variable.name().starts_with("::") ? variable.name() : "::" + variable.name();
   const tk::Command& set_tab = ui_commands.emplace_back(
       interp->create_command(tk::CommandFn([this, name](const tk::Args& args) -> tk::Obj {
-        triggers::KeyEvent event;
-        event.keysym = args.size() > 0 ? args[0] : "";
-        event.character = args.size() > 1 ? args[1] : "";
-        event.state = decoded_key_state(*interp, args.size() > 2 ? whole_number(args[2]) : 0);
+        const triggers::KeyEvent event =
+            triggers::key_event_from_tk(args, interp->call({"tk", "windowingsystem"}).str());
         const std::string trigger = triggers::event_to_keyboard_trigger(event);
         interp->call({"set", name, trigger.empty() ? "tab" : trigger});
         return tk::Obj("break");
       })));
   const std::string script =
-      "if {[" + tk::Interp::bind_script(set_tab, {"%K", "%A", "%s"}) + "] eq \"break\"} break";
+      "if {[" + tk::Interp::bind_script(set_tab, {"%K", "%A", "%s", "%k"}) + "] eq \"break\"} break";
   for (const char* sequence : {"<Tab>", "<Shift-Tab>", "<ISO_Left_Tab>", "<Control-Tab>"})
     interp->call({"bind", entry, sequence, script});
 }

@@ -112,7 +112,9 @@ std::optional<std::string> Dialogs::choose_folder(const std::string& title, cons
 
 std::optional<std::string> Dialogs::choose_color(const std::string& title, const std::string& initial,
                                                  const std::string& parent) {
-  std::vector<Obj> command = {"tk_chooseColor", "-parent", parent, "-title", title};
+  std::vector<Obj> command = {"tk_chooseColor", "-parent", parent};
+  // No title of our own: the chooser keeps its default one rather than an empty title bar.
+  if (!title.empty()) command.insert(command.end(), {"-title", title});
   if (!initial.empty()) command.insert(command.end(), {"-initialcolor", initial});
   return run({DialogKind::Color, title, initial, {}}, command);
 }

@@ -114,6 +114,9 @@ TEST_F(SettingsPages, TabInABoundEntry_BecomesTheTriggerText_AndKeepsTheFocus) {
       {"ctrl", "Tab", 4, "ctrl+tab"},
       {"ctrl and shift", "ISO_Left_Tab", 5, "ctrl+shift+tab"},
       {"num lock does not count", "Tab", 16, "tab"},
+      {"caps lock does not count", "Tab", 2, "tab"},
+      {"alt is Mod1", "Tab", 8, "alt+tab"},
+      {"win is Mod4", "Tab", 64, "win+tab"},
   };
   for (const Row& row : rows) {
     value.set("x");

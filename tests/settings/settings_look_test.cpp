@@ -1,0 +1,194 @@
+// The settings window as a user sees it: every text whole at the minimum and the default size,
+// the preview drawn for the canvas's real size, borders that keep their colour with the focus,
+// the wheel on X11, and the footer's "隐藏圆环".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "form_hand.h"
+#include "settings/settings_theme.h"
+
+namespace {
+
+struct Box {
+  long long x1, y1, x2, y2;
+};
+
+class SettingsLook : public settingstest::FormHand {
+ protected:
+  void SetUp() override {
+    FormHand::SetUp();
+    start();
+    settle();
+  }
+
+  long long number(std::initializer_list<tk::Obj> words) { return app->interp->call(words).to_int(); }
+  Box root_box(const std::string& widget) {
+    const long long x = number({"winfo", "rootx", widget});
+    const long long y = number({"winfo", "rooty", widget});
+    return {x, y, x + number({"winfo", "width", widget}), y + number({"winfo", "height", widget})};
+  }
+
+  // Resizes the window and waits until it has that size and the preview was drawn again.
+  void resize(int width, int height) {
+    tcl({"wm", "geometry", app->root, std::to_string(width) + "x" + std::to_string(height)});
+    ASSERT_TRUE(pump_until([&] {
+      return number({"winfo", "width", app->root}) == width &&
+             number({"winfo", "height", app->root}) == height && !app->preview_redraw_job;
+    }));
+    settle();
+    ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+  }
+
+  // Text-bearing widgets shown on screen that get less room than they ask for, or reach past
+  // one of the widgets that hold them (left to right: the page area scrolls only vertically).
+  void collect_clipped(const std::string& widget, std::vector<Box> holders, std::vector<std::string>& out) {
+    if (tcl({"winfo", "viewable", widget}) != "1") return;
+    static const std::set<std::string> kTextClasses = {
+        "Label", "TLabel", "Button", "TButton", "Checkbutton", "TCheckbutton", "Radiobutton", "TRadiobutton"};
+    const Box box = root_box(widget);
+    if (kTextClasses.contains(tcl({"winfo", "class", widget}))) {
+      const long long req_w = number({"winfo", "reqwidth", widget});
+      const long long req_h = number({"winfo", "reqheight", widget});
+      std::ostringstream why;
+      if (req_w > box.x2 - box.x1) why << " asks " << req_w << " px wide, has " << box.x2 - box.x1;
+      if (req_h > box.y2 - box.y1) why << " asks " << req_h << " px high, has " << box.y2 - box.y1;
+      for (const Box& holder : holders) {
+        if (box.x1 < holder.x1 || box.x2 > holder.x2) {
+          why << " reaches past a holder";
+          break;
+        }
+      }
+      // Left to the item table's own work: its heading over the rows' sideways-scrolling
+      // columns is narrowed with them.
+      const bool item_table_heading = widget.ends_with(".header.c1");
+      if (!why.str().empty() && !item_table_heading)
+        out.push_back(widget + " \"" + option(widget, "-text") + "\"" + why.str());
+    }
+    // A canvas that scrolls sideways holds more than it shows.
+    bool scrolls_sideways = false;
+    if (tcl({"winfo", "class", widget}) == "Canvas")
+      scrolls_sideways = !option(widget, "-xscrollcommand").empty();
+    if (scrolls_sideways)
+      holders.clear();
+    else
+      holders.push_back(box);
+    for (const std::string& child : children(widget)) collect_clipped(child, holders, out);
+  }
+
+  // Text items of the preview that reach past the canvas.
+  std::vector<std::string> clipped_preview_texts() {
+    const std::string c = *app->preview_canvas;
+    const long long width = number({"winfo", "width", c});
+    const long long height = number({"winfo", "height", c});
+    std::vector<std::string> out;
+    for (const std::string& item : app->interp->call({c, "find", "all"}).strings()) {
+      if (tcl({c, "type", item}) != "text") continue;
+      const std::vector<tk::Obj> b = app->interp->call({c, "bbox", item}).elements();
+      if (b.size() != 4) continue;
+      if (b[0].to_int() < 0 || b[1].to_int() < 0 || b[2].to_int() > width || b[3].to_int() > height)
+        out.push_back("\"" + tcl({c, "itemcget", item, "-text"}) + "\" at " + tcl({c, "bbox", item}) +
+                      " on a canvas of " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    return out;
+  }
+};
+
+TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage) {
+  struct Size {
+    const char* name;
+    int width;
+    int height;
+  };
+  const std::vector<Size> sizes = {{"minimum", 1280, 760}, {"default", 1480, 840}};
+  for (const Size& size : sizes) {
+    resize(size.width, size.height);
+    for (const auto& [key, page] : app->pages) {
+      app->show_page(key);
+      app->set_status("已保存设置，圆环已按新配置生效");
+      settle();
+      std::vector<std::string> clipped;
+      collect_clipped(app->root, {}, clipped);
+      EXPECT_TRUE(clipped.empty()) << size.name << " size, page " << key << ":\n"
+                                   << testing::PrintToString(clipped);
+    }
+    for (const char* mode : {"圆环", "方形输入法"}) {
+      app->presentation_mode_var->set(mode);
+      app->draw_preview();
+      EXPECT_EQ(clipped_preview_texts(), std::vector<std::string>{}) << size.name << " size, " << mode;
+    }
+  }
+}
+
+TEST_F(SettingsLook, Preview_FollowsTheCanvasSize_OnceMappedAndAfterAResize) {
+  const std::string c = *app->preview_canvas;
+  // The lowest text (the legend's): it follows the canvas's height.
+  auto drawn_height = [&] {
+    long long lowest = -1;
+    for (const std::string& item : app->interp->call({c, "find", "all"}).strings()) {
+      if (tcl({c, "type", item}) != "text") continue;
+      const std::vector<tk::Obj> b = app->interp->call({c, "bbox", item}).elements();
+      if (b.size() == 4) lowest = std::max(lowest, b[3].to_int());
+    }
+    return lowest;
+  };
+  resize(1480, 840);
+  const long long tall = drawn_height();
+  EXPECT_LE(tall, number({"winfo", "height", c}));
+  resize(1480, 760);
+  EXPECT_TRUE(pump_until([&] { return drawn_height() < tall; })) << "the picture follows a lower canvas";
+  EXPECT_LE(drawn_height(), number({"winfo", "height", c}));
+  EXPECT_EQ(clipped_preview_texts(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsLook, BordersOfCardsAndPanels_KeepTheThemeColour_WhileAChildHasTheFocus) {
+  const std::optional<std::string> entry =
+      bound_widget(app->pages.at("launch"), "-textvariable", app->hotkey_var->name());
+  ASSERT_TRUE(entry);
+  focus_on("launch", *entry);
+  std::vector<std::string> checked;
+  std::vector<std::string> pending{app->root};
+  while (!pending.empty()) {
+    const std::string widget = pending.back();
+    pending.pop_back();
+    for (const std::string& child : children(widget)) pending.push_back(child);
+    const std::string widget_class = tcl({"winfo", "class", widget});
+    if (widget_class != "Frame" && widget_class != "Label" && widget_class != "Canvas") continue;
+    if (option(widget, "-highlightthickness") == "0") continue;
+    checked.push_back(widget);
+    EXPECT_EQ(option(widget, "-highlightcolor"), option(widget, "-highlightbackground")) << widget;
+  }
+  EXPECT_GE(checked.size(), 5u) << "the header, sidebar, page panel, footer, preview panel and cards";
+}
+
+TEST_F(SettingsLook, WheelOnX11_Buttons4And5_ScrollThePageArea) {
+  const std::string page = app->pages.at("settings");
+  tcl({"frame", page + ".tall", "-height", 3000, "-width", 10});
+  tcl({"pack", page + ".tall"});
+  app->show_page("settings");
+  settle();
+  auto top = [&] { return app->interp->call({*app->scroll_canvas, "yview"}).elements().at(0).to_double(); };
+  const std::string over = *app->preview_canvas;
+  tcl({"event", "generate", over, "<ButtonPress>", "-button", 5, "-x", 10, "-y", 10, "-when", "now"});
+  tcl({"event", "generate", over, "<ButtonRelease>", "-button", 5, "-x", 10, "-y", 10, "-when", "now"});
+  const double down = top();
+  EXPECT_GT(down, 0.0) << "button 5 scrolls down";
+  tcl({"event", "generate", over, "<ButtonPress>", "-button", 4, "-x", 10, "-y", 10, "-when", "now"});
+  tcl({"event", "generate", over, "<ButtonRelease>", "-button", 4, "-x", 10, "-y", 10, "-when", "now"});
+  EXPECT_LT(top(), down) << "button 4 scrolls up";
+}
+
+TEST_F(SettingsLook, FooterHideOverlay_HidesTheOverlayThatTestOverlayShowed) {
+  click(button("测试圆环"));
+  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
+  click(button("隐藏圆环"));
+  EXPECT_TRUE(pump_until([&] { return !app->overlay->visible; }));
+  ASSERT_TRUE(app->overlay->win);
+  EXPECT_EQ(tcl({"winfo", "ismapped", *app->overlay->win}), "0");
+}
+
+}  // namespace
