@@ -24,6 +24,9 @@ if [ -z "${DISPLAY:-}" ]; then
   start_private_xvfb
   echo "No display found: running on a private Xvfb at DISPLAY=$DISPLAY" >&2
 fi
+echo "Revivov runs on the simulated Windows desktop: its settings window opens on DISPLAY=$DISPLAY;" \
+  "the tray icon, hotkeys and other windows are simulated (bash scripts/demo.sh plays a session)." >&2
+echo "Closing the settings window only hides it, as on Windows: press Ctrl+C here to end the program." >&2
 status=0
 build/release/revivov "$@" || status=$?
 exit "$status"

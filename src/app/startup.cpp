@@ -101,6 +101,9 @@ void run_main(const std::vector<std::string>& arguments) {
                         std::to_string(guard->signal_error) + "）",
                     guard->signal_call, guard->signal_error);
     }
+    // Started from a terminal, the user learns why nothing new opens.
+    std::fprintf(stderr, "%s 已在运行：已让它显示设置窗口，本次启动退出。\n",
+                 std::string(config::APP_NAME).c_str());
     log_event("second instance signaled existing app and exited");
     guard->close();
     return;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -98,6 +101,31 @@ TEST_F(Startup, Main_EndsBeforeTheSingleInstanceObjects_WhenTheElevatedCopyStart
   SingleInstanceGuard later;
   EXPECT_TRUE(later.acquire()) << "this process held no single-instance mutex";
   later.close();
+}
+
+TEST_F(Startup, Main_MeetingARunningInstance_SaysSoAndAsksItToShowItsWindow) {
+  SingleInstanceGuard running;
+  ASSERT_TRUE(running.acquire());
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool asked = false;
+  running.start_listener([&] {
+    {
+      std::lock_guard lock(mutex);
+      asked = true;
+    }
+    changed.notify_all();
+  });
+  testing::internal::CaptureStderr();
+  app::run_main({});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Revivov 已在运行"), std::string::npos) << said;
+  {
+    std::unique_lock lock(mutex);
+    // The bound only keeps a broken listener from hanging the suite.
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return asked; }));
+  }
+  running.close();
 }
 
 TEST_F(Startup, ProcessStart_SetsTheApplicationIdentityAndTheDllSearchOrder) {
