@@ -248,9 +248,6 @@ void RadialInputApp::build_body() {
             390, "-height", 650});
   tcl.call({"pack", preview, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", 12});
   preview_canvas = preview;
-  // The picture follows the canvas's real size: once mapped and after every resize.
-  const std::string redraw = ui_command([this] { schedule_preview_redraw(); });
-  tcl.call({"bind", preview, "<Configure>", redraw});
 
   // The preview panel first in the packing order: a narrow window narrows the page column only.
   tcl.call({"pack", "forget", left_panel});

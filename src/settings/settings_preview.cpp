@@ -24,10 +24,9 @@ using overlay::draw_support::text_of;
 
 namespace {
 
-// The legend's entries flow from the left margin, a gap apart, onto a new line at the right edge.
+// The labels behind the legend swatches, each 105 px right of the one before.
 constexpr double kLegendX = 34;
-constexpr double kLegendGap = 22;
-constexpr double kLegendLine = 26;
+constexpr double kLegendStep = 105;
 // The compass angle of the preview's pointer line.
 constexpr double kPointerAngle = 38;
 
@@ -59,10 +58,8 @@ void RadialInputApp::draw_preview() {
   double width = 0;
   double height = 0;
   try {
-    // Until the canvas is mapped its size is the one it asks for; <Configure> redraws it after.
-    const bool mapped = interp->call({"winfo", "ismapped", c}).str() == "1";
-    width = static_cast<double>(interp->call({"winfo", mapped ? "width" : "reqwidth", c}).to_int());
-    height = static_cast<double>(interp->call({"winfo", mapped ? "height" : "reqheight", c}).to_int());
+    width = static_cast<double>(std::max<long long>(380, interp->call({"winfo", "width", c}).to_int()));
+    height = static_cast<double>(std::max<long long>(620, interp->call({"winfo", "height", c}).to_int()));
   } catch (const tk::TclError&) {
     return;  // the window is going away: the previous picture stays
   }
@@ -252,19 +249,12 @@ void RadialInputApp::draw_preview() {
       {"非当前环", color("inactive_fill")},
       {"连线", color("line_color")},
   };
-  const std::string legend_font = overlay->font(9, false);
-  double legend_y = title_y + 42;
-  double x = kLegendX;
-  for (const LegendEntry& entry : legend) {
-    const double entry_width = 26 + overlay->fonts.measure(legend_font, entry.text);
-    if (x > kLegendX && x + entry_width > width - kLegendX / 2) {
-      x = kLegendX;
-      legend_y += kLegendLine;
-    }
-    interp->call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", entry.swatch,
+  const double legend_y = title_y + 42;
+  for (size_t i = 0; i < legend.size(); ++i) {
+    const double x = kLegendX + kLegendStep * static_cast<double>(i);
+    interp->call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", legend[i].swatch,
                   "-outline", UI_BORDER});
-    interp->call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", entry.text, "-fill",
-                  UI_MUTED, "-font", legend_font});
-    x += entry_width + kLegendGap;
+    interp->call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", legend[i].text, "-fill",
+                  UI_MUTED, "-font", overlay->font(9, false)});
   }
 }

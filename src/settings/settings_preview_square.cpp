@@ -67,9 +67,7 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
 
   const double title_y = panel_y2 + 24;
   const auto draw_hint = [&] {
-    // Wrapped at the canvas's edge, growing downwards from below the caption.
-    tcl.call({canvas, "create", "text", 34, title_y + 22, "-anchor", "nw", "-width",
-              std::max(40.0, width - 50), "-text",
+    tcl.call({canvas, "create", "text", 34, title_y + 34, "-anchor", "w", "-text",
               "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条", "-fill",
               UI_MUTED, "-font", overlay->font(9, false)});
   };

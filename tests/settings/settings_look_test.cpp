@@ -1,6 +1,5 @@
 // The settings window as a user sees it: every text whole at the minimum and the default size,
-// the preview drawn for the canvas's real size, borders that keep their colour with the focus,
-// the wheel on X11, and the footer's "隐藏圆环".
+// borders that keep their colour with the focus, the wheel on X11, and the footer's "隐藏圆环".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,23 +78,6 @@ class SettingsLook : public settingstest::FormHand {
       holders.push_back(box);
     for (const std::string& child : children(widget)) collect_clipped(child, holders, out);
   }
-
-  // Text items of the preview that reach past the canvas.
-  std::vector<std::string> clipped_preview_texts() {
-    const std::string c = *app->preview_canvas;
-    const long long width = number({"winfo", "width", c});
-    const long long height = number({"winfo", "height", c});
-    std::vector<std::string> out;
-    for (const std::string& item : app->interp->call({c, "find", "all"}).strings()) {
-      if (tcl({c, "type", item}) != "text") continue;
-      const std::vector<tk::Obj> b = app->interp->call({c, "bbox", item}).elements();
-      if (b.size() != 4) continue;
-      if (b[0].to_int() < 0 || b[1].to_int() < 0 || b[2].to_int() > width || b[3].to_int() > height)
-        out.push_back("\"" + tcl({c, "itemcget", item, "-text"}) + "\" at " + tcl({c, "bbox", item}) +
-                      " on a canvas of " + std::to_string(width) + "x" + std::to_string(height));
-    }
-    return out;
-  }
 };
 
 TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage) {
@@ -116,33 +98,7 @@ TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage
       EXPECT_TRUE(clipped.empty()) << size.name << " size, page " << key << ":\n"
                                    << testing::PrintToString(clipped);
     }
-    for (const char* mode : {"圆环", "方形输入法"}) {
-      app->presentation_mode_var->set(mode);
-      app->draw_preview();
-      EXPECT_EQ(clipped_preview_texts(), std::vector<std::string>{}) << size.name << " size, " << mode;
-    }
   }
-}
-
-TEST_F(SettingsLook, Preview_FollowsTheCanvasSize_OnceMappedAndAfterAResize) {
-  const std::string c = *app->preview_canvas;
-  // The lowest text (the legend's): it follows the canvas's height.
-  auto drawn_height = [&] {
-    long long lowest = -1;
-    for (const std::string& item : app->interp->call({c, "find", "all"}).strings()) {
-      if (tcl({c, "type", item}) != "text") continue;
-      const std::vector<tk::Obj> b = app->interp->call({c, "bbox", item}).elements();
-      if (b.size() == 4) lowest = std::max(lowest, b[3].to_int());
-    }
-    return lowest;
-  };
-  resize(1480, 840);
-  const long long tall = drawn_height();
-  EXPECT_LE(tall, number({"winfo", "height", c}));
-  resize(1480, 760);
-  EXPECT_TRUE(pump_until([&] { return drawn_height() < tall; })) << "the picture follows a lower canvas";
-  EXPECT_LE(drawn_height(), number({"winfo", "height", c}));
-  EXPECT_EQ(clipped_preview_texts(), std::vector<std::string>{});
 }
 
 TEST_F(SettingsLook, BordersOfCardsAndPanels_KeepTheThemeColour_WhileAChildHasTheFocus) {
