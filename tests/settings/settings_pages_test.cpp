@@ -59,6 +59,8 @@ TEST_F(SettingsPages, DirectDrawing_WhileARedrawIsPending_CancelsIt) {
 }
 
 TEST_F(SettingsPages, ScheduledRedraw_StartsNoJob_OnceExiting) {
+  app->draw_preview();  // ends a redraw the start may have left pending
+  ASSERT_FALSE(app->preview_redraw_job.has_value());
   app->exiting = true;
   app->schedule_preview_redraw();
   EXPECT_FALSE(app->preview_redraw_job.has_value());
