@@ -5,6 +5,9 @@
 #   - the program saves its configuration in that folder and shows its settings window;
 #   - the start key opens the overlay above notepad, see-through where it shows its key colour;
 #     Escape closes it, and notepad receives nothing;
+#   - a right-button hold chooses on its release (the default selection mode): a text item arrives
+#     in notepad and the earlier clipboard comes back; a key-combination item selects all there;
+#   - the start key pressed again closes the overlay;
 #   - a second start brings the hidden settings window back.
 # Notepad's text is read back through the clipboard (select all, copy) by win32_helper. Screenshots
 # (taken once the window has painted) go to the artefacts folder.
@@ -86,9 +89,9 @@ xdotool type --delay 60 before
 xdotool key --delay 80 ctrl+a ctrl+c Delete
 wait_for 10 clipboard_is before || fail "the user's copy is not on the clipboard: '$(clipboard)'"
 
-# The program, installed in a Chinese-named folder, with one ring of a text and a key item.
-# (Choosing them does not work yet under Wine: neither a click, Enter, a dwell nor a right-button
-# hold chooses; the test grows those steps once it does.)
+# The program, installed in a Chinese-named folder, with one ring of a text item (the right half)
+# and a key item (the left half). Its selection mode is the default: a right-button hold chooses
+# on its release, a left click or Enter does not.
 mkdir -p "$dir"
 cp -r "$package/." "$dir/"
 cat >"$dir/config.json" <<'EOF'
@@ -126,6 +129,43 @@ xdotool key Escape
 wait_for 10 overlay_closed || fail "Escape did not close the overlay"
 wait_for 10 notepad_text_is ok || fail "notepad received something while the overlay was open: '$(notepad_text)'"
 echo "the start key opened the overlay above notepad, see-through; Escape closed it; notepad received nothing"
+
+# A right-button hold over notepad opens the overlay at the pointer; released over the text item,
+# it closes the overlay and the text arrives. The earlier clipboard ("ok", copied just above)
+# comes back a few seconds later; notepad is read only then, as its copy would count as the user's.
+right_hold_choose() { # x y: notepad's point of the item, from the hold's start at 300,250
+  xdotool mousemove --window "$notepad" 300 250
+  xdotool mousedown 3
+  wait_for 10 overlay_open || { xdotool mouseup 3; fail "the right-button hold opened no overlay"; }
+  xdotool mousemove --window "$notepad" "$1" "$2"
+  sleep 0.3
+  xdotool mouseup 3
+  wait_for 10 overlay_closed || fail "the right-button release did not close the overlay"
+}
+focus_notepad
+right_hold_choose 400 250
+wait_for 20 clipboard_is ok || fail "the earlier clipboard did not come back: '$(clipboard)'"
+wait_for 10 notepad_text_is 'ok你好，Revivov' || fail "the text item did not arrive in notepad: '$(notepad_text)'"
+echo "a right-button hold chose the text item: it arrived in notepad, and the earlier clipboard came back"
+
+# The key item selects all in notepad: the next key typed replaces the whole text.
+focus_notepad
+right_hold_choose 200 250
+sleep 1
+xdotool type --delay 60 x
+wait_for 10 notepad_text_is x || fail "the key item did not select all in notepad: '$(notepad_text)'"
+echo "a right-button hold chose the key item: it selected all in notepad"
+
+# The start key again closes the open overlay, and notepad receives nothing.
+focus_notepad
+xdotool mousemove --window "$notepad" 300 250
+xdotool key ctrl+alt+space
+wait_for 10 overlay_open || fail "the start key opened no overlay"
+sleep 0.5
+xdotool key ctrl+alt+space
+wait_for 10 overlay_closed || fail "the start key pressed again did not close the overlay"
+wait_for 10 notepad_text_is x || fail "notepad received something from the start key: '$(notepad_text)'"
+echo "the start key pressed again closed the overlay; notepad received nothing"
 
 # A second start: the hidden settings window is back.
 status=0

@@ -38,8 +38,8 @@ set_tests_properties(Win32Program.StartsShowsSettingsAndSignalsFromASecondStart 
   LABELS "win32" TIMEOUT 180 RUN_SERIAL TRUE)
 
 # The packaged program with Wine's notepad as its client, driven by real X input.
-add_test(NAME Win32Client.InAChineseFolder_OverlayOpensSeeThroughAboveNotepad_NothingLeaks_SecondStartShowsSettings
+add_test(NAME Win32Client.InAChineseFolder_OverlayOpensSeeThroughAboveNotepad_RightHoldTypesTextAndKeys_SecondStartShowsSettings
   COMMAND ${REVIVOV_BASH} ${CMAKE_CURRENT_LIST_DIR}/client_check.sh ${CMAKE_BINARY_DIR}/package/revivov
           ${CMAKE_BINARY_DIR}/artefacts $<TARGET_FILE:win32_helper>)
-set_tests_properties(Win32Client.InAChineseFolder_OverlayOpensSeeThroughAboveNotepad_NothingLeaks_SecondStartShowsSettings
+set_tests_properties(Win32Client.InAChineseFolder_OverlayOpensSeeThroughAboveNotepad_RightHoldTypesTextAndKeys_SecondStartShowsSettings
   PROPERTIES LABELS "win32" TIMEOUT 300 RUN_SERIAL TRUE)
