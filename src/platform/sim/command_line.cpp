@@ -160,6 +160,7 @@ SameUserSecurity::SameUserSecurity() = default;
 SameUserSecurity::~SameUserSecurity() = default;
 
 std::string SameUserSecurity::description() const {
+  (void)descriptor_;  // never built here: nothing to describe
   return {};
 }
 
