@@ -1,12 +1,16 @@
 // The decisions the hook procedures wait for, on every key and every mouse move of the desktop:
 // each call is timed on its own, and the median and 99th percentile are reported (p50_ns,
-// p99_ns) beside Google Benchmark's mean. Run on the simulated desktop, whose key state stands
-// in for GetAsyncKeyState.
+// p99_ns) beside Google Benchmark's mean, and the heap allocations per decision
+// (allocs_per_decision, counted by the replaced operator new below: a hook procedure must not
+// wait on the heap). Run on the simulated desktop, whose key state stands in for
+// GetAsyncKeyState.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +20,53 @@
 #include "triggers/hotkey_listener.h"
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return ::operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto alignment = static_cast<std::size_t>(align);
+  const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+  if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return ::operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -32,11 +83,14 @@ Published& published() {
   return p;
 }
 
-// Times each call of `decide` and reports the median and the 99th percentile.
+// Times each call of `decide` and reports the median, the 99th percentile and the allocations
+// per call.
 template <typename Decide>
 void run_timed(benchmark::State& state, Decide decide) {
   std::vector<double> samples;
   samples.reserve(1 << 20);
+  benchmark::DoNotOptimize(decide());  // first-use statics are made before counting
+  const long long allocations_before = g_allocations.load();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(decide());
@@ -44,6 +98,10 @@ void run_timed(benchmark::State& state, Decide decide) {
     if (samples.size() < samples.capacity())
       samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
   }
+  const long long allocations = g_allocations.load() - allocations_before;
+  state.counters["allocs_per_decision"] =
+      static_cast<double>(allocations) /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());
   state.counters["p50_ns"] = samples[samples.size() / 2];

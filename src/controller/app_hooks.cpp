@@ -25,29 +25,46 @@ bool related(std::string_view configured, std::string_view normal) {
 }  // namespace
 
 void RadialInputApp::make_hook_listeners() {
+  // Every callback goes through the gate: a hook thread left running after its stop may call
+  // them after this object is gone.
+  const auto gate = hook_gate;
+  const auto post_status = [gate](const std::string& text) {
+    gate->call([&](RadialInputApp& app) { app.post_app_event("status", text); });
+  };
+  const auto post_overlay_key = [gate](int vk, int modifiers, int scan_code, int flags) {
+    gate->call(
+        [&](RadialInputApp& app) { app.post_app_event("overlay_key", vk, modifiers, scan_code, flags); });
+  };
   hotkey_listener = std::make_unique<triggers::HotkeyListener>(
-      [this] { post_app_event("hotkey"); },
-      [this](const std::string& text) { post_app_event("status", text); },
-      [this] { return overlay->is_input_capture_active(); },
-      [this](int vk, int modifiers, int scan_code, int flags) {
-        post_app_event("overlay_key", vk, modifiers, scan_code, flags);
+      [gate] { gate->call([](RadialInputApp& app) { app.post_app_event("hotkey"); }); }, post_status,
+      [gate] {
+        return gate->call(false, [](RadialInputApp& app) { return app.overlay->is_input_capture_active(); });
       },
-      key_hold);
+      post_overlay_key, key_hold);
   // Presses and releases carry the point where the hook saw them, for the clicks given back.
   mouse_listener = std::make_unique<triggers::MouseButtonListener>(
-      [this](const std::string& trigger, win::POINT at) { post_app_event("mouse", trigger, at.x, at.y); },
-      [this](const std::string& text) { post_app_event("status", text); },
-      [this](std::string_view trigger) { return should_block_mouse_trigger(trigger); },
-      [this](const std::string& name, win::POINT at) { post_app_event("mouse_event", name, at.x, at.y); },
-      [this](std::string_view name) { return should_block_mouse_event(name); });
+      [gate](const std::string& trigger, win::POINT at) {
+        gate->call([&](RadialInputApp& app) { app.post_app_event("mouse", trigger, at.x, at.y); });
+      },
+      post_status,
+      [gate](std::string_view trigger) {
+        return gate->call(false,
+                          [&](RadialInputApp& app) { return app.should_block_mouse_trigger(trigger); });
+      },
+      [gate](const std::string& name, win::POINT at) {
+        gate->call([&](RadialInputApp& app) { app.post_app_event("mouse_event", name, at.x, at.y); });
+      },
+      [gate](std::string_view name) {
+        return gate->call(false, [&](RadialInputApp& app) { return app.should_block_mouse_event(name); });
+      });
   overlay_keyboard_listener = std::make_unique<triggers::OverlayKeyboardListener>(
-      [this] {
-        return overlay->is_input_capture_active() && !hotkey_listener->is_overlay_keyboard_lock_active();
+      [gate] {
+        return gate->call(false, [](RadialInputApp& app) {
+          return app.overlay->is_input_capture_active() &&
+                 !app.hotkey_listener->is_overlay_keyboard_lock_active();
+        });
       },
-      [this](int vk, int modifiers, int scan_code, int flags) {
-        post_app_event("overlay_key", vk, modifiers, scan_code, flags);
-      },
-      [this](const std::string& text) { post_app_event("status", text); }, key_hold);
+      post_overlay_key, post_status, key_hold);
 
   publish_hook_state();
   // The trigger field is the configured trigger's fallback.
@@ -97,8 +114,9 @@ bool RadialInputApp::cursor_is_in_work_area() const {
   }
 }
 
-bool RadialInputApp::should_block_mouse_trigger(std::string_view trigger) const {
-  const std::string normal = triggers::normalize_trigger(trigger);
+// `normal` comes from the listener's fixed names, already in normal form: the hook thread
+// normalises nothing.
+bool RadialInputApp::should_block_mouse_trigger(std::string_view normal) const {
   if (overlay->placement_editor_active) return false;
   const auto state = hook_state.load();
   const bool visible = overlay->visible;

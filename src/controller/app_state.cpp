@@ -137,6 +137,7 @@ RadialInputApp::~RadialInputApp() {
   } catch (...) {
     // A destructor reports nothing; close ignores its own failures already.
   }
+  hook_gate->close();
 }
 
 void RadialInputApp::run() {

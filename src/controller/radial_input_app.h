@@ -33,6 +33,7 @@
 #include "tk/dialogs.h"
 #include "tk/interp.h"
 #include "tk/wake.h"
+#include "triggers/callback_gate.h"
 #include "triggers/hook_state.h"
 #include "triggers/hotkey_listener.h"
 #include "triggers/key_hold.h"
@@ -207,6 +208,10 @@ class RadialInputApp {
   std::unique_ptr<triggers::HotkeyListener> hotkey_listener;
   std::unique_ptr<triggers::MouseButtonListener> mouse_listener;
   std::unique_ptr<triggers::OverlayKeyboardListener> overlay_keyboard_listener;
+  // The listeners' callbacks reach this object only through the gate; the destructor closes it,
+  // so a hook thread that outlives its stop calls into nothing.
+  std::shared_ptr<triggers::CallbackGate<RadialInputApp>> hook_gate =
+      std::make_shared<triggers::CallbackGate<RadialInputApp>>(this);
   std::unique_ptr<TrayIcon> tray;
 
   // --- State and status (UI) ---
@@ -278,7 +283,7 @@ class RadialInputApp {
   bool right_hold_selection_enabled() const;  // UI: reads config
   bool overlay_captures_cursor() const;
   bool cursor_is_in_work_area() const;
-  bool should_block_mouse_trigger(std::string_view trigger) const;
+  bool should_block_mouse_trigger(std::string_view normal) const;  // a trigger in normal form
   bool should_block_mouse_event(std::string_view name) const;
   // --- Trigger handling and right-hold selection (UI; the event pump and Tk timers call them) ---
   void handle_hotkey_trigger();

@@ -1,5 +1,7 @@
 #include "triggers/mouse_button_listener.h"
 
+#include <cstddef>
+#include <string>
 #include <utility>
 
 #include "triggers/trigger_grammar.h"
@@ -13,6 +15,37 @@ constexpr std::array<std::string_view, 5> kTriggers{"mouse_left", "mouse_right",
                                                     "mouse_x2"};
 constexpr std::array<std::string_view, 5> kDoubleTriggers{
     "double+mouse_left", "double+mouse_right", "double+mouse_middle", "double+mouse_x1", "double+mouse_x2"};
+
+constexpr std::array<std::string_view, 11> kLockEvents{
+    "mouse_left_down",   "mouse_left_up",   "mouse_right_down", "mouse_right_up",
+    "mouse_middle_down", "mouse_middle_up", "mouse_x1_down",    "mouse_x1_up",
+    "mouse_x2_down",     "mouse_x2_up",     "mouse_wheel"};
+
+// The names as the callbacks take them, made once: a press on the hook thread copies no text.
+template <std::size_t N>
+std::array<std::string, N> to_strings(const std::array<std::string_view, N>& names) {
+  std::array<std::string, N> strings;
+  for (std::size_t i = 0; i < N; ++i) strings[i] = std::string(names[i]);
+  return strings;
+}
+
+const std::array<std::string, 5>& trigger_strings() {
+  static const auto strings = to_strings(kTriggers);
+  return strings;
+}
+
+const std::array<std::string, 5>& double_trigger_strings() {
+  static const auto strings = to_strings(kDoubleTriggers);
+  return strings;
+}
+
+const std::string& lock_event_string(std::string_view name) {
+  static const auto strings = to_strings(kLockEvents);
+  for (const std::string& known : strings)
+    if (known == name) return known;
+  static const std::string none;
+  return none;
+}
 
 // The X button is the high word of mouseData.
 std::optional<Button> x_button(win::DWORD mouse_data) {
@@ -122,7 +155,7 @@ bool decide_mouse_event(const MouseButtonListener::Callbacks& callbacks, const s
         claimed = false;  // a failing predicate refuses
       }
     }
-    if (claimed && callbacks.on_event) callbacks.on_event(std::string(*state), event.pt);
+    if (claimed && callbacks.on_event) callbacks.on_event(lock_event_string(*state), event.pt);
 
     // A left press claimed as a button state is the overlay's selection, no trigger.
     const bool left_selection = button == kLeft && claimed;
@@ -132,8 +165,8 @@ bool decide_mouse_event(const MouseButtonListener::Callbacks& callbacks, const s
       const double last = history.at[*button].exchange(now);
       const bool is_double = now - last <= DOUBLE_CLICK_SECONDS;
       if (callbacks.on_trigger) {
-        callbacks.on_trigger(std::string(kTriggers[*button]), event.pt);
-        if (is_double) callbacks.on_trigger(std::string(kDoubleTriggers[*button]), event.pt);
+        callbacks.on_trigger(trigger_strings()[*button], event.pt);
+        if (is_double) callbacks.on_trigger(double_trigger_strings()[*button], event.pt);
       }
       bool single = false;
       bool twice = false;
@@ -161,7 +194,12 @@ MouseButtonListener::MouseButtonListener(OnTrigger on_trigger, OnStatus on_statu
     : callbacks_(std::make_shared<const Callbacks>(Callbacks{std::move(on_trigger), std::move(on_status),
                                                              std::move(should_block), std::move(on_event),
                                                              std::move(should_block_event)})),
-      history_(std::make_shared<ButtonHistory>()) {}
+      history_(std::make_shared<ButtonHistory>()) {
+  // The names are made here, on the owner's thread, not at the first press on a hook thread.
+  trigger_strings();
+  double_trigger_strings();
+  lock_event_string({});
+}
 
 MouseButtonListener::~MouseButtonListener() {
   stop();

@@ -2,6 +2,9 @@
 // their callbacks post, and the mouse hook's swallowing predicates over published state.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +161,45 @@ struct Scene {
   platform::ScreenRect overlay_screen{0, 0, 1920, 1040};
   win::POINT cursor{960, 540};  // in the work area; y 1060 is over the task bar
 };
+
+// A hook thread still busy when the application stops and is destroyed: what it calls after
+// that reaches nothing of the application (AddressSanitizer would report the freed object).
+TEST_F(AppHooks, HookThreadOutlivingTheApplication_CallsNothingOfIt) {
+  launch();
+  ASSERT_TRUE(hooks_are(2, 1));
+  struct Stuck {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+  };
+  auto stuck = std::make_shared<Stuck>();
+  // The clock is read when the trigger goes down, just before its press is reported.
+  app->hotkey_listener->monotonic_clock = [stuck] {
+    std::unique_lock lock(stuck->mutex);
+    stuck->entered = true;
+    stuck->cv.notify_all();
+    stuck->cv.wait(lock, [&] { return stuck->released; });
+    return 100.0;
+  };
+  app->hotkey_listener->start("ctrl+alt+space");
+  ASSERT_TRUE(wait_for([&] { return app->app_events.size() >= 2; })) << "both starts reported";
+  desk.press("ctrl+alt+space");
+  {
+    std::unique_lock lock(stuck->mutex);
+    ASSERT_TRUE(stuck->cv.wait_for(lock, std::chrono::seconds(4), [&] { return stuck->entered; }));
+  }
+
+  app.reset();  // the stop gives up on the busy thread
+  EXPECT_EQ(desk.hook_count(win::WH_KEYBOARD_LL), 1u) << "the busy thread outlived the application";
+  {
+    std::lock_guard lock(stuck->mutex);
+    stuck->released = true;
+  }
+  stuck->cv.notify_all();
+  EXPECT_TRUE(wait_for([&] { return desk.hook_count(win::WH_KEYBOARD_LL) == 0; }))
+      << "the late thread ended and removed its hook";
+}
 
 class AppPredicates : public apptest::AppTest {
  protected:
