@@ -12,12 +12,9 @@
 #include "config/value.h"
 #include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
+#include "settings/settings_theme.h"
 
 namespace {
-
-tk::Obj pad(int before, int after) {
-  return tk::Obj::list({before, after});
-}
 
 struct Row {
   const char* key;

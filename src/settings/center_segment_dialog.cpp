@@ -16,6 +16,7 @@
 #include "config/value.h"
 #include "config/web_address.h"
 #include "controller/radial_input_app.h"
+#include "settings/settings_theme.h"
 #include "triggers/trigger_grammar.h"
 
 namespace {
@@ -29,10 +30,6 @@ std::string dialog_title(const std::string& action_type) {
                                                          {"url", "添加网址分区"}};
   const auto found = titles.find(action_type);
   return found == titles.end() ? "添加分区" : found->second;
-}
-
-tk::Obj pad(int before, int after) {
-  return tk::Obj::list({before, after});
 }
 
 }  // namespace

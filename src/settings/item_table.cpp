@@ -15,10 +15,6 @@
 
 namespace {
 
-tk::Obj pad(int before, int after) {
-  return tk::Obj::list({before, after});
-}
-
 // The row types a user can choose, in the type box's order.
 constexpr const char* kRowKinds[] = {"text", "hotkey", "open", "url"};
 

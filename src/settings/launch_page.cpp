@@ -6,14 +6,7 @@
 #include "config/items.h"
 #include "config/value.h"
 #include "controller/radial_input_app.h"
-
-namespace {
-
-tk::Obj pad(int before, int after) {
-  return tk::Obj::list({before, after});
-}
-
-}  // namespace
+#include "settings/settings_theme.h"
 
 std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   tk::Interp& tcl = *interp;

@@ -2,6 +2,13 @@
 // colours from these constants (themed widgets through the styles that build_ui configures).
 #pragma once
 
+#include "tk/obj.h"
+
+// Tk's two-sided padding (-padx/-pady) as one list.
+inline tk::Obj pad(int before, int after) {
+  return tk::Obj::list({before, after});
+}
+
 inline constexpr const char* UI_BG = "#f6f6f7";             // ground of the window
 inline constexpr const char* UI_SURFACE = "#ffffff";        // header, panels, cards, styles
 inline constexpr const char* UI_SURFACE_ALT = "#f1f2f4";    // hover of buttons

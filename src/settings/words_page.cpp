@@ -6,14 +6,6 @@
 #include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
 
-namespace {
-
-tk::Obj pad(int before, int after) {
-  return tk::Obj::list({before, after});
-}
-
-}  // namespace
-
 std::string RadialInputApp::build_words_tab(const std::string& parent) {
   tk::Interp& tcl = *interp;
   const std::string page = parent + ".words";
