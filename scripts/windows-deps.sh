@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows program links (zlib, expat, libzip, nlohmann-json, GoogleTest,
-# ICU, Tcl, Tk) for 64-bit Windows with the mingw-w64 cross compiler, from Debian's source
+# ICU, Tcl, Tk; Google Benchmark for the benchmarks) for 64-bit Windows with the mingw-w64 cross compiler, from Debian's source
 # packages, into a cache folder outside the repo. A library is rebuilt only when its stamp is
 # missing, was made by an older recipe, or is older than a library it is built against.
 #
@@ -34,10 +34,10 @@ JOBS=${REVIVOV_JOBS:-$(nproc)}
 APT=$CACHE/apt
 
 # Library -> Debian source package, recipe revision (bump to force a rebuild), libraries it uses.
-LIBS=(zlib expat libzip json gtest icu tcl tk)
+LIBS=(zlib expat libzip json gtest icu tcl tk benchmark)
 declare -A SOURCE=([zlib]=zlib [expat]=expat [libzip]=libzip [json]=nlohmann-json3 [gtest]=googletest
-  [icu]=icu [tcl]=tcl8.6 [tk]=tk8.6)
-declare -A RECIPE=([zlib]=1 [expat]=1 [libzip]=1 [json]=1 [gtest]=1 [icu]=2 [tcl]=1 [tk]=1)
+  [icu]=icu [tcl]=tcl8.6 [tk]=tk8.6 [benchmark]=benchmark)
+declare -A RECIPE=([zlib]=1 [expat]=1 [libzip]=1 [json]=1 [gtest]=1 [icu]=2 [tcl]=1 [tk]=1 [benchmark]=1)
 declare -A USES=([libzip]="zlib" [tcl]="zlib" [tk]="tcl")
 
 log() { echo "== windows-deps: $*" >&2; }
@@ -232,6 +232,17 @@ build_gtest() {
   # Static libraries; on Windows GoogleTest uses the native threads, not pthreads.
   cmake_build src -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
     -Dgtest_disable_pthreads=ON -Dgtest_force_shared_crt=ON
+}
+
+build_benchmark() {
+  # Static, as GoogleTest; its own tests would need GoogleTest inside its tree. Its version comes
+  # from Git tags, which a source package lacks: Debian's rules pass the upstream version.
+  local version
+  version=$(source_version benchmark)
+  version=${version#*:}
+  cmake_build src -DGIT_VERSION="${version%-*}" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF \
+    -DBENCHMARK_ENABLE_INSTALL=ON
 }
 
 # Options shared by the native (tools) and the Windows configuration of ICU.
