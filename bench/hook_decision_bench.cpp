@@ -2,7 +2,7 @@
 // each call is timed on its own, and the median and 99th percentile are reported (p50_ns,
 // p99_ns) beside Google Benchmark's mean, and the heap allocations per decision
 // (allocs_per_decision, counted by the replaced operator new below: a hook procedure must not
-// wait on the heap). Run on the simulated desktop, whose key state stands in for
+// wait on the heap). Off Windows it runs on the simulated desktop, whose key state stands in for
 // GetAsyncKeyState.
 #include <benchmark/benchmark.h>
 
@@ -21,8 +21,35 @@
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
 
+#ifdef _WIN32
+#include <malloc.h>
+#endif
+
+// GCC, inlining the replaced operators below, sees a block from operator new go to free and warns
+// of a mismatch; they pair malloc with free themselves.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 std::atomic<long long> g_allocations{0};
+
+// The Windows C runtime has no aligned_alloc; its aligned blocks go back through _aligned_free.
+#ifdef _WIN32
+void* aligned_block(std::size_t alignment, std::size_t size) {
+  return _aligned_malloc(size, alignment);
+}
+void free_aligned_block(void* p) {
+  _aligned_free(p);
+}
+#else
+void* aligned_block(std::size_t alignment, std::size_t size) {
+  return std::aligned_alloc(alignment, size);
+}
+void free_aligned_block(void* p) {
+  std::free(p);
+}
+#endif
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -37,7 +64,7 @@ void* operator new(std::size_t size, std::align_val_t align) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   const auto alignment = static_cast<std::size_t>(align);
   const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
-  if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
+  if (void* p = aligned_block(alignment, rounded == 0 ? alignment : rounded)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size, std::align_val_t align) {
@@ -56,16 +83,16 @@ void operator delete[](void* p, std::size_t) noexcept {
   std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
+  free_aligned_block(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
+  free_aligned_block(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
+  free_aligned_block(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
+  free_aligned_block(p);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the sanitizer configuration and runs every test under a
 # private Xvfb, then the Windows leg (scripts/windows-test.sh: the Windows build and its tests
-# under Wine). Exits non-zero when anything fails.
+# under Wine, and the drawing benchmark's figures there). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Windows program (and, by default, its tests) with mingw-w64 and the real Win32 backend,
+# Builds the Windows program (and, by default, its tests and benchmarks) with mingw-w64 and the real Win32 backend,
 # against the libraries of scripts/windows-deps.sh (built first when missing).
 # Usage: scripts/windows-build.sh [cmake --build arguments...]     e.g. --target revivov
 # Environment: REVIVOV_WIN_BUILD_DIR (default build/win), REVIVOV_WIN_DEPS (the libraries' cache),
@@ -17,5 +17,5 @@ build="${REVIVOV_WIN_BUILD_DIR:-$root/build/win}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DREVIVOV_WINDOWS_PREFIX="$prefix" -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DREVIVOV_WERROR=ON >/dev/null
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DREVIVOV_WERROR=ON -DREVIVOV_BENCH=ON >/dev/null
 cmake --build "$build" -j "${REVIVOV_JOBS:-$(nproc)}" "$@"

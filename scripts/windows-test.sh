@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows leg of the tests: builds the libraries (scripts/windows-deps.sh, quick on a warm
 # cache), the Windows program, its package and its tests, then runs the tests as Windows programs
-# under Wine, with a fresh 64-bit prefix in a temporary folder and a private Xvfb as its display.
+# under Wine, with a fresh 64-bit prefix in a temporary folder and a private Xvfb as its display,
+# and last runs the overlay drawing benchmark there briefly for its figures.
 # Wine's server and Xvfb are ended afterwards, also when something fails.
 # Usage: scripts/windows-test.sh [ctest arguments...]
 # Environment: REVIVOV_WIN_BUILD_DIR (default build/win), REVIVOV_WIN_DEPS, REVIVOV_JOBS.
@@ -62,3 +63,9 @@ grep -qs '^ready' "$work/idle.log" || { cat "$work/idle.log" >&2; echo "Wine did
 
 echo "== Windows tests under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+
+# Windows' Tk draws for real on the Xvfb: the figures go to the log. None is checked against a
+# limit; the leg fails only when the benchmark cannot run. Half a second per case (about 16 s in
+# all) outweighs the first timed round, which also paints the case's set-up.
+echo "== Drawing benchmark under Wine (bench/overlay_draw_bench.cpp)"
+wine "$build/bench/overlay_draw_bench.exe" --benchmark_min_time=0.5 --benchmark_color=false
