@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows program (and, by default, its tests and benchmarks) with mingw-w64 and the real Win32 backend,
-# against the libraries of scripts/windows-deps.sh (built first when missing).
+# Builds the Windows program (and, by default, its tests and benchmarks) with mingw-w64 and the
+# real Win32 backend, against the libraries of scripts/windows-deps.sh (built first when missing).
 # Usage: scripts/windows-build.sh [cmake --build arguments...]     e.g. --target revivov
 # Environment: REVIVOV_WIN_BUILD_DIR (default build/win), REVIVOV_WIN_DEPS (the libraries' cache),
 # REVIVOV_JOBS (parallel jobs of the libraries' and the program's builds, default nproc).
