@@ -39,6 +39,8 @@ declare -A SOURCE=([zlib]=zlib [expat]=expat [libzip]=libzip [json]=nlohmann-jso
   [icu]=icu [tcl]=tcl8.6 [tk]=tk8.6 [benchmark]=benchmark)
 declare -A RECIPE=([zlib]=1 [expat]=1 [libzip]=1 [json]=1 [gtest]=1 [icu]=2 [tcl]=1 [tk]=1 [benchmark]=1)
 declare -A USES=([libzip]="zlib" [tcl]="zlib" [tk]="tcl")
+# Linked only by the tests and benchmarks: marked so in VERSIONS.txt, and not in the package's.
+TEST_ONLY=" gtest benchmark "
 
 log() { echo "== windows-deps: $*" >&2; }
 die() { echo "windows-deps: $*" >&2; exit 1; }
@@ -402,11 +404,13 @@ older=()
     pkg=${SOURCE[$lib]}
     have=$(source_version "$pkg")
     want=$(newest_listed "$pkg")
+    note=""
+    [[ $TEST_ONLY == *" $lib "* ]] && note=" (tests and benchmarks only)"
     if [ -n "$want" ] && [ "$want" != "$have" ]; then
-      echo "$pkg $have (older than Debian's $want, whose source could not be downloaded)"
+      echo "$pkg $have (older than Debian's $want, whose source could not be downloaded)$note"
       older+=("$pkg $have instead of $want")
     else
-      echo "$pkg $have"
+      echo "$pkg $have$note"
     fi
   done
 } >"$PREFIX/VERSIONS.txt"

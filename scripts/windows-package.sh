@@ -66,7 +66,7 @@ $host-strip "$out/revivov.exe"
 
 # Every library shipped and its version: those of the prefix, the compiler's runtime, the program.
 {
-  cat "$prefix/VERSIONS.txt"
+  grep -v ' (tests and benchmarks only)$' "$prefix/VERSIONS.txt"
   echo "mingw-w64 runtime (libwinpthread-1.dll) $(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)"
   echo "C++ runtime linked statically: $($host-g++-posix -dumpfullversion) (Debian gcc-mingw-w64 $(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix 2>/dev/null || echo unknown))"
 } >"$out/VERSIONS.txt"
