@@ -248,6 +248,8 @@ void RadialInputApp::build_body() {
             390, "-height", 650});
   tcl.call({"pack", preview, "-fill", "both", "-expand", 1, "-padx", 16, "-pady", 12});
   preview_canvas = preview;
+  // The picture follows the canvas's real size: once mapped and after every resize.
+  tcl.call({"bind", preview, "<Configure>", ui_command([this] { schedule_preview_redraw(); })});
 
   // The preview panel first in the packing order: a narrow window narrows the page column only.
   tcl.call({"pack", "forget", left_panel});

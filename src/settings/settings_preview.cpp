@@ -17,6 +17,7 @@
 #include "overlay/glyph_batch.h"
 #include "overlay/radial_picture.h"
 #include "overlay/text_fit.h"
+#include "settings/preview_size.h"
 #include "settings/settings_theme.h"
 
 using overlay::draw_support::list_of;
@@ -24,9 +25,11 @@ using overlay::draw_support::text_of;
 
 namespace {
 
-// The labels behind the legend swatches, each 105 px right of the one before.
+// The legend's entries flow from the left margin, a gap apart, onto a new line before the
+// panel's right edge.
 constexpr double kLegendX = 34;
-constexpr double kLegendStep = 105;
+constexpr double kLegendGap = 22;
+constexpr double kLegendLine = 26;
 // The compass angle of the preview's pointer line.
 constexpr double kPointerAngle = 38;
 
@@ -58,8 +61,13 @@ void RadialInputApp::draw_preview() {
   double width = 0;
   double height = 0;
   try {
-    width = static_cast<double>(std::max<long long>(380, interp->call({"winfo", "width", c}).to_int()));
-    height = static_cast<double>(std::max<long long>(620, interp->call({"winfo", "height", c}).to_int()));
+    // Until the canvas is mapped its size is the one it asks for; <Configure> redraws it after.
+    const bool mapped = interp->call({"winfo", "ismapped", c}).str() == "1";
+    const settings::PreviewSize size =
+        settings::preview_drawing_size(interp->call({"winfo", mapped ? "width" : "reqwidth", c}).to_int(),
+                                       interp->call({"winfo", mapped ? "height" : "reqheight", c}).to_int());
+    width = size.width;
+    height = size.height;
   } catch (const tk::TclError&) {
     return;  // the window is going away: the previous picture stays
   }
@@ -234,10 +242,13 @@ void RadialInputApp::draw_preview() {
   const Json& ring = rings[static_cast<size_t>(active_ring)];
   const std::string number = std::to_string(active_ring + 1);
   const double title_y = panel_y2 + 24;
-  interp->call(
-      {c, "create", "text", 34, title_y, "-anchor", "w", "-fill", UI_TEXT, "-font", overlay->font(11, true),
-       "-text",
-       "当前环：" + text_of(ring, "name", "环" + number) + " (" + text_of(ring, "shortcut", number) + ")"});
+  // A long ring name is shortened at the panel's right edge.
+  const std::string title = overlay::elide_preview_text(
+      overlay->text_metrics, overlay::OverlayFont{11, true},
+      "当前环：" + text_of(ring, "name", "环" + number) + " (" + text_of(ring, "shortcut", number) + ")",
+      panel_x2 - 34);
+  interp->call({c, "create", "text", 34, title_y, "-anchor", "w", "-fill", UI_TEXT, "-font",
+                overlay->font(11, true), "-text", title});
 
   struct LegendEntry {
     const char* text;
@@ -249,12 +260,19 @@ void RadialInputApp::draw_preview() {
       {"非当前环", color("inactive_fill")},
       {"连线", color("line_color")},
   };
-  const double legend_y = title_y + 42;
-  for (size_t i = 0; i < legend.size(); ++i) {
-    const double x = kLegendX + kLegendStep * static_cast<double>(i);
-    interp->call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", legend[i].swatch,
+  const std::string& legend_font = overlay->font(9, false);
+  double legend_y = title_y + 42;
+  double x = kLegendX;
+  for (const LegendEntry& entry : legend) {
+    const double entry_width = 26 + overlay->fonts.measure(legend_font, entry.text);
+    if (x > kLegendX && x + entry_width > panel_x2) {
+      x = kLegendX;
+      legend_y += kLegendLine;
+    }
+    interp->call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", entry.swatch,
                   "-outline", UI_BORDER});
-    interp->call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", legend[i].text, "-fill",
-                  UI_MUTED, "-font", overlay->font(9, false)});
+    interp->call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", entry.text, "-fill",
+                  UI_MUTED, "-font", legend_font});
+    x += entry_width + kLegendGap;
   }
 }

@@ -66,8 +66,9 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
             "-outline", divider_color, "-width", 1});
 
   const double title_y = panel_y2 + 24;
+  // Wrapped at the panel's right edge, growing downwards from below the caption.
   const auto draw_hint = [&] {
-    tcl.call({canvas, "create", "text", 34, title_y + 34, "-anchor", "w", "-text",
+    tcl.call({canvas, "create", "text", 34, title_y + 24, "-anchor", "nw", "-width", panel_x2 - 34, "-text",
               "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条", "-fill",
               UI_MUTED, "-font", overlay->font(9, false)});
   };
@@ -150,9 +151,13 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
               "-font", overlay->font(label_font_size, true)});
   }
 
-  tcl.call({canvas, "create", "text", 34, title_y, "-anchor", "w", "-text",
-            "方形模式：" + text_of(active_layer, "name", "环" + std::to_string(active_ring + 1)) +
-                " · 每行 " + std::to_string(per_row) + " 个",
-            "-fill", UI_TEXT, "-font", overlay->font(11, true)});
+  // A long layer name is shortened at the panel's right edge.
+  const std::string caption = overlay::elide_preview_text(
+      overlay->text_metrics, overlay::OverlayFont{11, true},
+      "方形模式：" + text_of(active_layer, "name", "环" + std::to_string(active_ring + 1)) + " · 每行 " +
+          std::to_string(per_row) + " 个",
+      panel_x2 - 34);
+  tcl.call({canvas, "create", "text", 34, title_y, "-anchor", "w", "-text", caption, "-fill", UI_TEXT,
+            "-font", overlay->font(11, true)});
   draw_hint();
 }

@@ -78,6 +78,32 @@ class SettingsLook : public settingstest::FormHand {
       holders.push_back(box);
     for (const std::string& child : children(widget)) collect_clipped(child, holders, out);
   }
+
+  // The preview's texts that reach past the canvas, and a picture drawn for another size.
+  std::vector<std::string> preview_clipped() {
+    std::vector<std::string> out;
+    const std::string c = *app->preview_canvas;
+    const long long width = number({"winfo", "width", c});
+    const long long height = number({"winfo", "height", c});
+    const std::vector<std::string> items = app->interp->call({c, "find", "all"}).strings();
+    if (items.empty()) return {"nothing drawn"};
+    std::vector<long long> background;
+    for (const tk::Obj& value : app->interp->call({c, "coords", items.front()}).elements())
+      background.push_back(static_cast<long long>(value.to_double()));
+    if (background != std::vector<long long>{0, 0, width, height})
+      out.push_back("drawn for " + testing::PrintToString(background) + ", the canvas is " +
+                    std::to_string(width) + "x" + std::to_string(height));
+    for (const std::string& item : items) {
+      if (tcl({c, "type", item}) != "text") continue;
+      const std::vector<tk::Obj> box = app->interp->call({c, "bbox", item}).elements();
+      if (box.size() != 4) continue;  // an empty text covers nothing
+      if (box[0].to_int() < 0 || box[1].to_int() < 0 || box[2].to_int() > width || box[3].to_int() > height)
+        out.push_back("\"" + tcl({c, "itemcget", item, "-text"}) + "\" spans " +
+                      app->interp->call({c, "bbox", item}).str() + " on " + std::to_string(width) + "x" +
+                      std::to_string(height));
+    }
+    return out;
+  }
 };
 
 TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage) {
@@ -98,7 +124,31 @@ TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage
       EXPECT_TRUE(clipped.empty()) << size.name << " size, page " << key << ":\n"
                                    << testing::PrintToString(clipped);
     }
+    for (const char* presentation : {"圆环", "方形输入法"}) {
+      app->presentation_mode_var->set(presentation);
+      ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+      EXPECT_EQ(preview_clipped(), std::vector<std::string>{})
+          << size.name << " size, preview of " << presentation;
+    }
+    app->presentation_mode_var->set("圆环");
   }
+}
+
+TEST_F(SettingsLook, Preview_IsDrawnForTheCanvasRealSize_AndFollowsEveryResize) {
+  // Drawn once before the window mapped; the canvas's first <Configure> draws it again.
+  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+  EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << "as first shown";
+  struct Size {
+    int width;
+    int height;
+  };
+  std::set<long long> heights;
+  for (const Size& size : std::vector<Size>{{1280, 760}, {1480, 1000}, {1300, 800}}) {
+    resize(size.width, size.height);
+    heights.insert(number({"winfo", "height", *app->preview_canvas}));
+    EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << size.width << "x" << size.height;
+  }
+  EXPECT_EQ(heights.size(), 3u) << "each window height gives the canvas another height";
 }
 
 TEST_F(SettingsLook, BordersOfCardsAndPanels_KeepTheThemeColour_WhileAChildHasTheFocus) {

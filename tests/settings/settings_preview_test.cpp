@@ -1,6 +1,7 @@
 // The live preview: the radial and the square picture read back from the preview canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -8,10 +9,14 @@
 #include <vector>
 
 #include "overlay/appearance.h"
+#include "settings/preview_size.h"
 #include "settings/settings_theme.h"
 #include "settings_fixture.h"
 
 namespace {
+
+using settings::PREVIEW_LEAST_HEIGHT;
+using settings::PREVIEW_LEAST_WIDTH;
 
 struct Item {
   long long id = 0;
@@ -97,6 +102,21 @@ class SettingsPreview : public settingstest::SettingsTest {
       if (std::abs((item.coords[2] - item.coords[0]) / 2 - radius) < 0.01) found.push_back(item);
     return found;
   }
+  double measure(const Item& text) {
+    return std::stod(tcl({"font", "measure", cget(text, "-font"), cget(text, "-text")}));
+  }
+  // Texts whose box reaches past the drawing's background.
+  std::vector<std::string> outside_the_drawing() {
+    const std::vector<double> drawing = items().at(0).coords;
+    std::vector<std::string> found;
+    for (const Item& item : of_type("text")) {
+      const std::vector<tk::Obj> box = app->interp->call({*app->preview_canvas, "bbox", item.id}).elements();
+      if (box.size() == 4 && (box[0].to_double() < 0 || box[1].to_double() < 0 ||
+                              box[2].to_double() > drawing[2] || box[3].to_double() > drawing[3]))
+        found.push_back(cget(item, "-text"));
+    }
+    return found;
+  }
   std::vector<std::string> fills(const std::vector<Item>& list) {
     std::vector<std::string> found;
     for (const Item& item : list) found.push_back(cget(item, "-fill"));
@@ -149,26 +169,28 @@ TEST_F(SettingsPreview, Radial_WorkedExample_PlacesPanelRingsPointerTitleAndLege
   EXPECT_EQ(cget(*title, "-anchor"), "w");
   EXPECT_EQ(cget(*title, "-fill"), UI_TEXT);
 
+  // The legend: one row at this width, each label 26 px right of its swatch and the next swatch
+  // 22 px beyond the label's end.
   struct Legend {
     const char* text;
-    double x;
     const char* swatch;
   };
-  const std::vector<Legend> legend = {{"当前项", 34, "#ffffff"},
-                                      {"当前环", 139, "#f7f7f8"},
-                                      {"非当前环", 244, "#303136"},
-                                      {"连线", 349, "#f5f5f5"}};
+  const std::vector<Legend> legend = {
+      {"当前项", "#ffffff"}, {"当前环", "#f7f7f8"}, {"非当前环", "#303136"}, {"连线", "#f5f5f5"}};
   const std::vector<Item> rectangles = of_type("rectangle");
   ASSERT_EQ(rectangles.size(), 6u);
+  double x = 34;
   for (size_t i = 0; i < legend.size(); ++i) {
-    EXPECT_EQ(rectangles[2 + i].coords, (std::vector<double>{legend[i].x, 573, legend[i].x + 16, 589}));
+    EXPECT_EQ(rectangles[2 + i].coords, (std::vector<double>{x, 573, x + 16, 589})) << legend[i].text;
     EXPECT_EQ(cget(rectangles[2 + i], "-fill"), legend[i].swatch) << legend[i].text;
     EXPECT_EQ(cget(rectangles[2 + i], "-outline"), UI_BORDER);
     const std::optional<Item> label = text_item(legend[i].text);
     ASSERT_TRUE(label.has_value()) << legend[i].text;
-    EXPECT_EQ(label->coords, (std::vector<double>{legend[i].x + 26, 581}));
+    EXPECT_EQ(label->coords, (std::vector<double>{x + 26, 581}));
     EXPECT_EQ(cget(*label, "-fill"), UI_MUTED);
+    x += 26 + measure(*label) + 22;
   }
+  EXPECT_LE(x - 22, 368) << "the last entry ends inside the panel's right edge";
 }
 
 TEST_F(SettingsPreview, Radial_CurrentRing_FirstItemHovered_OthersActive_OtherRingsInactive) {
@@ -305,11 +327,63 @@ TEST_F(SettingsPreview, Radial_SmallMenu_IsNotEnlarged) {
   EXPECT_NEAR((tip.coords[0] + tip.coords[2]) / 2, kCx + std::sin(38 * std::numbers::pi / 180) * 66, 0.01);
 }
 
-TEST_F(SettingsPreview, SmallCanvas_IsDrawnAs380By620) {
-  size_canvas(200, 300);
+TEST_F(SettingsPreview, Drawing_TakesTheCanvasSize_NeverLessThanThePictureNeeds_AndHoldsEveryText) {
+  struct Row {
+    const char* name;
+    int width, height;
+    double drawn_width, drawn_height;
+  };
+  const std::vector<Row> rows = {
+      {"smaller than the picture needs", 200, 300, PREVIEW_LEAST_WIDTH, PREVIEW_LEAST_HEIGHT},
+      {"exactly what it needs", 304, 400, 304, 400},
+      {"the window's least size", 386, 540, 386, 540},
+      {"tall and wide", 460, 900, 460, 900},
+  };
+  ASSERT_EQ(PREVIEW_LEAST_WIDTH, 304);
+  ASSERT_EQ(PREVIEW_LEAST_HEIGHT, 400);
+  for (const Row& row : rows) {
+    size_canvas(row.width, row.height);
+    for (bool square : {false, true}) {
+      set_square(square);
+      app->draw_preview();
+      const double panel_bottom =
+          square ? std::min(row.drawn_height - 110, 460.0) : std::min(row.drawn_height - 120, 515.0);
+      EXPECT_EQ(items().at(0).coords, (std::vector<double>{0, 0, row.drawn_width, row.drawn_height}))
+          << row.name;
+      EXPECT_EQ(items().at(1).coords,
+                (std::vector<double>{22, square ? 26.0 : 18.0, row.drawn_width - 22, panel_bottom}))
+          << row.name;
+      EXPECT_EQ(outside_the_drawing(), std::vector<std::string>{}) << row.name << (square ? ", square" : "");
+    }
+  }
+}
+
+TEST_F(SettingsPreview, Radial_Legend_GoesOnASecondLine_WhereOneLineWouldPassThePanelEdge) {
+  size_canvas(304, 400);
   app->draw_preview();
-  EXPECT_EQ(items().at(0).coords, (std::vector<double>{0, 0, 380, 620}));
-  EXPECT_EQ(items().at(1).coords, (std::vector<double>{22, 18, 358, 500}));
+  const std::vector<Item> rectangles = of_type("rectangle");
+  ASSERT_EQ(rectangles.size(), 6u);
+  // Title at 280 + 24, the legend 42 below it; the last entry starts a line 26 px lower.
+  EXPECT_EQ(rectangles[2].coords, (std::vector<double>{34, 338, 50, 354}));
+  EXPECT_EQ(rectangles[4].coords[1], 338);
+  EXPECT_EQ(rectangles[5].coords, (std::vector<double>{34, 364, 50, 380}));
+  EXPECT_EQ(text_item("连线")->coords, (std::vector<double>{60, 372}));
+}
+
+TEST_F(SettingsPreview, LongRingName_IsShortenedInTheTitleAndTheCaption_AtThePanelEdge) {
+  const std::string name = "常用短语、邮件签名与会议纪要的模板合集";
+  app->config["rings"][0]["name"] = name;
+  for (bool square : {false, true}) {
+    set_square(square);
+    app->draw_preview();
+    const std::vector<Item> all = of_type("text");
+    const auto title = std::find_if(all.begin(), all.end(), [&](const Item& item) {
+      return cget(item, "-text").starts_with(square ? "方形模式：常用" : "当前环：常用");
+    });
+    ASSERT_NE(title, all.end()) << square;
+    EXPECT_TRUE(cget(*title, "-text").ends_with("…")) << cget(*title, "-text");
+    EXPECT_LE(title->coords[0] + measure(*title), 368) << cget(*title, "-text");
+  }
 }
 
 TEST_F(SettingsPreview, WithoutCanvas_OnlyDropsThePendingRedraw) {
@@ -395,7 +469,10 @@ TEST_F(SquarePreview, WorkedExample_FourLayers_PanelTabsCellsCaptionAndHint) {
   const Item hint = text_items.back();
   EXPECT_EQ(cget(hint, "-text"),
             "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条");
-  EXPECT_EQ(hint.coords, (std::vector<double>{34, 518}));
+  // Wrapped at the panel's right edge, below the caption.
+  EXPECT_EQ(hint.coords, (std::vector<double>{34, 508}));
+  EXPECT_EQ(cget(hint, "-anchor"), "nw");
+  EXPECT_EQ(cget(hint, "-width"), "334");
   EXPECT_EQ(cget(hint, "-fill"), UI_MUTED);
 }
 
