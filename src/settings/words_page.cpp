@@ -159,6 +159,9 @@ std::string RadialInputApp::build_words_tab(const std::string& parent) {
     std::vector<tk::Obj> place{"grid", label, "-row", 0, "-column", column, "-sticky", "ew"};
     if (heading.right > 0) place.insert(place.end(), {"-padx", pad(0, heading.right)});
     tcl.call(place);
+    // A narrow card shrinks the weighted columns; never below their headings.
+    const long long least = tcl.call({"winfo", "reqwidth", label}).to_int() + heading.right;
+    tcl.call({"grid", "columnconfigure", header, column, "-minsize", least});
     ++column;
   }
   tcl.call({"grid", "columnconfigure", header, 1, "-weight", 1, "-uniform", "item_columns"});

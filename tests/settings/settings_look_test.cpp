@@ -62,11 +62,7 @@ class SettingsLook : public settingstest::FormHand {
           break;
         }
       }
-      // Left to the item table's own work: its heading over the rows' sideways-scrolling
-      // columns is narrowed with them.
-      const bool item_table_heading = widget.ends_with(".header.c1");
-      if (!why.str().empty() && !item_table_heading)
-        out.push_back(widget + " \"" + option(widget, "-text") + "\"" + why.str());
+      if (!why.str().empty()) out.push_back(widget + " \"" + option(widget, "-text") + "\"" + why.str());
     }
     // A canvas that scrolls sideways holds more than it shows.
     bool scrolls_sideways = false;
