@@ -23,6 +23,8 @@ constexpr int kDefaultItemsPerRow = 5;
 constexpr int kVisibleRows = 3;
 constexpr double kRowHeight = 48;
 constexpr double kRowSpacing = 8;
+constexpr const char* kKeyHint =
+    "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条";
 
 // The entry's text as a whole number of cells per row, 1..9; 5 when it is no finite number.
 int items_per_row(const std::string& text) {
@@ -66,11 +68,14 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
             "-outline", divider_color, "-width", 1});
 
   const double title_y = panel_y2 + 24;
-  // Wrapped at the panel's right edge, growing downwards from below the caption.
+  // Too wide for one line, the hint breaks after its first clause (Tk would break it only at
+  // its spaces), and wraps at the panel's right edge, growing downwards from below the caption.
   const auto draw_hint = [&] {
+    const std::string& font = overlay->font(9, false);
+    std::string hint = kKeyHint;
+    if (overlay->fonts.measure(font, hint) > panel_x2 - 34) hint.insert(hint.find("；") + 3, "\n");
     tcl.call({canvas, "create", "text", 34, title_y + 24, "-anchor", "nw", "-width", panel_x2 - 34, "-text",
-              "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条", "-fill",
-              UI_MUTED, "-font", overlay->font(9, false)});
+              hint, "-fill", UI_MUTED, "-font", font});
   };
   // No layer to name: the empty panel and the hint.
   if (layer_count == 0) {

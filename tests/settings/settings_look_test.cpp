@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form_hand.h"
+#include "screenshot.h"
 #include "settings/settings_theme.h"
 
 namespace {
@@ -75,6 +76,14 @@ class SettingsLook : public settingstest::FormHand {
     for (const std::string& child : children(widget)) collect_clipped(child, holders, out);
   }
 
+  // A picture of the widget as it is now, kept with the test's artefacts.
+  void keep_picture(const std::string& widget, const std::string& name) {
+    tcl({"update"});
+    const std::optional<std::string> failed = settingstest::save_window_picture(
+        tcl({"winfo", "id", widget}), settingstest::artefacts_folder() / name);
+    EXPECT_FALSE(failed) << name << ": " << failed.value_or("");
+  }
+
   // The preview's texts that reach past the canvas, and a picture drawn for another size.
   std::vector<std::string> preview_clipped() {
     std::vector<std::string> out;
@@ -119,12 +128,17 @@ TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage
       collect_clipped(app->root, {}, clipped);
       EXPECT_TRUE(clipped.empty()) << size.name << " size, page " << key << ":\n"
                                    << testing::PrintToString(clipped);
+      if (key == "launch" || key == "words")
+        keep_picture(app->root, std::string("window-") + size.name + "-" + key + ".ppm");
     }
     for (const char* presentation : {"圆环", "方形输入法"}) {
       app->presentation_mode_var->set(presentation);
       ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
       EXPECT_EQ(preview_clipped(), std::vector<std::string>{})
           << size.name << " size, preview of " << presentation;
+      keep_picture(*app->preview_canvas, std::string("preview-") + size.name + "-" +
+                                             (std::string(presentation) == "圆环" ? "radial" : "square") +
+                                             ".ppm");
     }
     app->presentation_mode_var->set("圆环");
   }

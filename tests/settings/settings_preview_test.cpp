@@ -466,14 +466,40 @@ TEST_F(SquarePreview, WorkedExample_FourLayers_PanelTabsCellsCaptionAndHint) {
   ASSERT_TRUE(caption.has_value());
   EXPECT_EQ(caption->coords, (std::vector<double>{34, 484}));
   EXPECT_EQ(cget(*caption, "-fill"), UI_TEXT);
+  // Too wide for the panel: broken after its first clause, below the caption.
   const Item hint = text_items.back();
   EXPECT_EQ(cget(hint, "-text"),
-            "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条");
-  // Wrapped at the panel's right edge, below the caption.
+            "先按 1-9 选择环层，再用数字选择当前行候选；\nTab/PgUp/PgDn/↑↓ 切行，←→ 切词条");
   EXPECT_EQ(hint.coords, (std::vector<double>{34, 508}));
   EXPECT_EQ(cget(hint, "-anchor"), "nw");
   EXPECT_EQ(cget(hint, "-width"), "334");
   EXPECT_EQ(cget(hint, "-fill"), UI_MUTED);
+}
+
+TEST_F(SquarePreview, KeyHint_StaysOneLineWhereItFits_ElseBreaksAfterItsFirstClause_AndWrapsAtThePanelEdge) {
+  const std::string whole = "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条";
+  struct Row {
+    const char* name;
+    int width;
+    int lines;
+  };
+  const std::vector<Row> rows = {{"wide", 600, 1}, {"the window's", 386, 2}, {"least", 304, 3}};
+  for (const Row& row : rows) {
+    size_canvas(row.width, 560);
+    app->draw_preview();
+    const Item hint = of_type("text").back();
+    const std::string text = cget(hint, "-text");
+    std::string joined = text;
+    if (const size_t at = joined.find('\n'); at != std::string::npos) joined.erase(at, 1);
+    EXPECT_EQ(joined, whole) << row.name;
+    EXPECT_EQ(text != whole, row.lines > 1) << row.name;
+    const std::vector<tk::Obj> box = app->interp->call({*app->preview_canvas, "bbox", hint.id}).elements();
+    ASSERT_EQ(box.size(), 4u);
+    const double lines = (box[3].to_double() - box[1].to_double()) /
+                         std::stod(tcl({"font", "metrics", cget(hint, "-font"), "-linespace"}));
+    EXPECT_NEAR(lines, row.lines, 0.25) << row.name;
+    EXPECT_LE(box[2].to_double(), row.width - 22) << row.name << ": inside the panel's right edge";
+  }
 }
 
 TEST_F(SquarePreview, ItemsPerRowTexts_AreReadAsAWholeNumberFrom1To9) {
