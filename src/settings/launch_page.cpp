@@ -77,7 +77,8 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   tcl.call({"ttk::radiobutton", fixed_radio, "-text", "固定位置", "-value", "fixed", "-variable",
             placement_mode_var->name()});
   tcl.call({"grid", fixed_radio, "-row", 0, "-column", 1, "-sticky", "w", "-pady", 6});
-  // Each label shares its cell with its entry, which is pushed 58 px to the right.
+  // Each label shares its cell with its entry, which is pushed 58 px to the right; six characters
+  // hold a coordinate and let the card stand beside the behaviour card at the least window width.
   const std::string fixed_x_entry = placement + ".fixed_x";
   const std::string fixed_y_entry = placement + ".fixed_y";
   const struct {
@@ -92,7 +93,7 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
     const std::string caption = placement + "." + row.name;
     tcl.call({"ttk::label", caption, "-text", row.text});
     tcl.call({"grid", caption, "-row", 1, "-column", row.column, "-sticky", "w", "-pady", pad(14, 6)});
-    tcl.call({"ttk::entry", row.entry, "-textvariable", row.var.name(), "-width", 10});
+    tcl.call({"ttk::entry", row.entry, "-textvariable", row.var.name(), "-width", 6});
     tcl.call({"grid", row.entry, "-row", 1, "-column", row.column, "-sticky", "w", "-padx", pad(58, 0),
               "-pady", pad(14, 6)});
   }
@@ -103,14 +104,19 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
             "-pady", pad(10, 0)});
   update_placement_editor_button();
   const std::string placement_hint = placement + ".hint";
-  // Wrapped: the card is half the page wide.
-  tcl.call({"ttk::label", placement_hint, "-style", "Subtle.TLabel", "-wraplength", 240, "-text",
+  // Wrapped within the width of the coordinates' row.
+  tcl.call({"ttk::label", placement_hint, "-style", "Subtle.TLabel", "-wraplength", 220, "-text",
             "默认会实时使用鼠标当前位置；固定位置只在用户主动选择时生效。"});
   tcl.call({"grid", placement_hint, "-row", 3, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady",
             pad(12, 0)});
   fixed_position_widgets = {fixed_x_entry, fixed_y_entry, *capture_position_button};
   placement_mode_var->on_write([this] { on_placement_mode_changed(); });
   update_placement_controls();
+  // A narrow page narrows the behaviour card, whose trigger entry gives way, and never this card
+  // below the width its controls ask for.
+  interp->update_idletasks();
+  tcl.call(
+      {"grid", "columnconfigure", top_grid, 1, "-minsize", tcl.call({"winfo", "reqwidth", placement_card})});
 
   // Card "选择方式".
   const auto [selection_card, selection] = create_card(page, "选择方式");

@@ -45,7 +45,8 @@ class SettingsLook : public settingstest::FormHand {
   }
 
   // Text-bearing widgets shown on screen that get less room than they ask for, or reach past
-  // one of the widgets that hold them (left to right: the page area scrolls only vertically).
+  // one of the widgets that hold them (left to right: the page area scrolls only vertically);
+  // text fields that reach past a holder.
   void collect_clipped(const std::string& widget, std::vector<Box> holders, std::vector<std::string>& out) {
     if (tcl({"winfo", "viewable", widget}) != "1") return;
     static const std::set<std::string> kTextClasses = {
@@ -64,6 +65,16 @@ class SettingsLook : public settingstest::FormHand {
         }
       }
       if (!why.str().empty()) out.push_back(widget + " \"" + option(widget, "-text") + "\"" + why.str());
+    }
+    // Fields may narrow, as their grid lets them; their box stays inside what holds them.
+    static const std::set<std::string> kFieldClasses = {"Entry", "TEntry", "TCombobox", "Text"};
+    if (kFieldClasses.contains(tcl({"winfo", "class", widget}))) {
+      for (const Box& holder : holders) {
+        if (box.x1 < holder.x1 || box.x2 > holder.x2) {
+          out.push_back(widget + " reaches past a holder");
+          break;
+        }
+      }
     }
     // A canvas that scrolls sideways holds more than it shows.
     bool scrolls_sideways = false;
