@@ -23,8 +23,9 @@ constexpr int kDefaultItemsPerRow = 5;
 constexpr int kVisibleRows = 3;
 constexpr double kRowHeight = 48;
 constexpr double kRowSpacing = 8;
-constexpr const char* kKeyHint =
-    "先按 1-9 选择环层，再用数字选择当前行候选；Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条";
+// The key hint, in its two clauses.
+constexpr const char* kKeyHintLayers = "先按 1-9 选择环层，再用数字选择当前行候选；";
+constexpr const char* kKeyHintRows = "Tab/PgUp/PgDn/↑↓ 切行，←→ 切词条";
 
 // The entry's text as a whole number of cells per row, 1..9; 5 when it is no finite number.
 int items_per_row(const std::string& text) {
@@ -72,8 +73,9 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
   // its spaces), and wraps at the panel's right edge, growing downwards from below the caption.
   const auto draw_hint = [&] {
     const std::string& font = overlay->font(9, false);
-    std::string hint = kKeyHint;
-    if (overlay->fonts.measure(font, hint) > panel_x2 - 34) hint.insert(hint.find("；") + 3, "\n");
+    std::string hint = std::string(kKeyHintLayers) + kKeyHintRows;
+    if (overlay->fonts.measure(font, hint) > panel_x2 - 34)
+      hint = std::string(kKeyHintLayers) + "\n" + kKeyHintRows;
     tcl.call({canvas, "create", "text", 34, title_y + 24, "-anchor", "nw", "-width", panel_x2 - 34, "-text",
               hint, "-fill", UI_MUTED, "-font", font});
   };
