@@ -61,11 +61,12 @@ void RadialInputApp::draw_preview() {
   double width = 0;
   double height = 0;
   try {
-    // Until the canvas is mapped its size is the one it asks for; <Configure> redraws it after.
-    const bool mapped = interp->call({"winfo", "ismapped", c}).str() == "1";
-    const settings::PreviewSize size =
-        settings::preview_drawing_size(interp->call({"winfo", mapped ? "width" : "reqwidth", c}).to_int(),
-                                       interp->call({"winfo", mapped ? "height" : "reqheight", c}).to_int());
+    // Until the canvas is first laid out (1 x 1) its size is the one it asks for; its <Configure>
+    // redraws it then. A hidden window keeps the size it had.
+    const bool laid_out = interp->call({"winfo", "width", c}).to_int() > 1;
+    const settings::PreviewSize size = settings::preview_drawing_size(
+        interp->call({"winfo", laid_out ? "width" : "reqwidth", c}).to_int(),
+        interp->call({"winfo", laid_out ? "height" : "reqheight", c}).to_int());
     width = size.width;
     height = size.height;
   } catch (const tk::TclError&) {

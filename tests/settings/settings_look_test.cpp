@@ -172,6 +172,19 @@ TEST_F(SettingsLook, Preview_IsDrawnForTheCanvasRealSize_AndFollowsEveryResize) 
   EXPECT_EQ(heights.size(), 3u) << "each window height gives the canvas another height";
 }
 
+TEST_F(SettingsLook, Preview_RedrawnWhileTheWindowIsHidden_KeepsTheCanvasSize) {
+  resize(1280, 760);
+  click(button("后台隐藏"));
+  ASSERT_TRUE(pump_until([&] { return window_state() == "withdrawn"; }));
+  app->config["rings"][0]["name"] = "隐藏时改名";
+  app->draw_preview();
+  EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << "while hidden";
+  app->show_settings();
+  settle();
+  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+  EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << "shown again";
+}
+
 TEST_F(SettingsLook, BordersOfCardsAndPanels_KeepTheThemeColour_WhileAChildHasTheFocus) {
   const std::optional<std::string> entry =
       bound_widget(app->pages.at("launch"), "-textvariable", app->hotkey_var->name());
