@@ -56,6 +56,7 @@ void use(const Json& rings, const char* mode) {
   s.config["presentation_mode"] = mode;
   s.fresh_overlay();
   s.overlay->draw();  // the first paint fills the font and width caches
+  s.interp.update();  // and is painted before any timed round
 }
 
 void repaint(benchmark::State& state, bool render) {

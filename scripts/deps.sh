@@ -7,7 +7,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
-  tcl8.6-dev tk8.6-dev nlohmann-json3-dev libicu-dev libzip-dev libexpat1-dev
+  tcl8.6-dev tk8.6-dev libxft-dev nlohmann-json3-dev libicu-dev libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-noto-cjk
   g++-mingw-w64-x86-64-posix

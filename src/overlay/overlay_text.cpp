@@ -82,6 +82,12 @@ void RadialOverlay::draw_arc_text(const overlay::ArcLabel& label) {
   const bool bottom_half = 90 < normalized && normalized < 270;
   const double direction = bottom_half ? -1.0 : 1.0;
   const std::string& font_name = font(fit.font.size, fit.font.bold);
+  // The overlay keeps a font per angle (its open must be fast); the preview, redrawn seldom and
+  // drawn at other sizes, shares the turned instance and stays small.
+  const bool own_angles = !label.canvas;
+  auto font_at = [&](double angle) -> const std::string& {
+    return own_angles ? fonts.turned(font_name, angle) : font_name;
+  };
 
   double cursor = -total_width / 2;
   for (size_t i = 0; i < chars.size(); ++i) {
@@ -95,9 +101,9 @@ void RadialOverlay::draw_arc_text(const overlay::ArcLabel& label) {
     const double vy = bottom_half ? -std::sin(rad) : std::sin(rad);
     const double rotation = overlay::quantized_glyph_angle(-(std::atan2(vy, vx) * kDegrees));
     if (label.batch != nullptr) {
-      label.batch->add({x, y, chars[i], label.fill, font_name, rotation});
+      label.batch->add({x, y, chars[i], label.fill, font_at(rotation), rotation});
     } else {
-      draw_text_at_angle(x, y, chars[i], label.fill, font_name, rotation, target);
+      draw_text_at_angle(x, y, chars[i], label.fill, font_at(rotation), rotation, target);
     }
     cursor += w + fit.spacing;
   }

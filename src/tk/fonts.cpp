@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tk {
 
@@ -25,6 +26,8 @@ void use_family_for_standard_fonts(Interp& interp, const std::string& family) {
 
 FontCache::~FontCache() {
   measuring_.reset();
+  turned_hold_.reset();
+  for (auto& [key, name] : turned_) interp_.try_call({"font", "delete", name});
   for (auto& [key, name] : fonts_) interp_.try_call({"font", "delete", name});
 }
 
@@ -35,7 +38,24 @@ const std::string& FontCache::font(const std::string& family, int size, bool bol
   std::string name =
       interp_.call({"font", "create", "-family", family, "-size", size, "-weight", bold ? "bold" : "normal"})
           .str();
+  attributes_.emplace(name, key);
   return fonts_.emplace(key, std::move(name)).first->second;
+}
+
+const std::string& FontCache::turned(const std::string& font_name, double angle) {
+  auto attributes = attributes_.find(font_name);
+  if (angle == 0.0 || attributes == attributes_.end()) return font_name;
+  auto key = std::make_pair(font_name, std::lround(angle * 100.0));
+  auto it = turned_.find(key);
+  if (it != turned_.end()) return it->second;
+  if (turned_.size() >= kMaxTurnedFonts) return font_name;
+  const auto& [family, size, bold] = attributes->second;
+  std::string name =
+      interp_.call({"font", "create", "-family", family, "-size", size, "-weight", bold ? "bold" : "normal"})
+          .str();
+  if (!turned_hold_) turned_hold_.emplace(interp_);
+  turned_hold_->hold(name);
+  return turned_.emplace(key, std::move(name)).first->second;
 }
 
 void FontCache::hold_while_measuring(const std::string& font_name) {

@@ -38,6 +38,13 @@ class FontCache {
 
   // The name of a Tk font; size in points as Tk takes it (negative for pixels).
   const std::string& font(const std::string& family, int size, bool bold = false);
+  // The same font for text turned by `angle` degrees. Tk keeps one turned instance per font and
+  // reopens it at every change of angle, which costs a font open (and its glyphs drawn again) for
+  // each angle of every repaint; a font of its own per angle keeps its turned instance. Held
+  // realised with the cache, up to a bound: on X11 a turned CJK font holds about a megabyte, so
+  // past the bound angles share the font as Tk does.
+  static constexpr size_t kMaxTurnedFonts = 40;
+  const std::string& turned(const std::string& font_name, double angle);
   int measure(const std::string& font_name, const std::string& text);
   int linespace(const std::string& font_name);
   size_t size() const { return fonts_.size(); }
@@ -64,6 +71,9 @@ class FontCache {
   int scopes_ = 0;
   std::optional<FontHold> measuring_;
   std::map<std::tuple<std::string, int, bool>, std::string> fonts_;
+  std::map<std::string, std::tuple<std::string, int, bool>> attributes_;
+  std::map<std::pair<std::string, long>, std::string> turned_;
+  std::optional<FontHold> turned_hold_;
   std::map<std::string, int> linespaces_;
 };
 

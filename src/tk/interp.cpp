@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "tk/font_library.h"
+
 namespace tk {
 
 struct Job::State {
@@ -209,6 +211,7 @@ Interp::Interp(bool with_tk) {
       throw TkUnavailable("Tk could not start (is DISPLAY set to a running X server?): " + message);
     }
     with_tk_ = true;
+    keep_no_unused_fonts(interp_);
   }
   // Tcl-side errors in bindings and scripts go to our handler instead of Tk's dialog.
   bgerror_command_ = create_command(

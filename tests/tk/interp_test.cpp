@@ -156,6 +156,22 @@ TEST_F(InterpTest, FontCacheReusesFontsAndMeasures) {
   EXPECT_GT(fonts.linespace(a), 0);
 }
 
+TEST_F(InterpTest, TurnedFonts_AreTheSameFontOncePerAngle_UpToTheBound) {
+  tk::FontCache fonts(interp());
+  const std::string base = fonts.font(tk::choose_ui_font_family(interp()), 12, true);
+  EXPECT_EQ(fonts.turned(base, 0.0), base);
+  EXPECT_EQ(fonts.turned("TkDefaultFont", 30.0), "TkDefaultFont");  // not one of the cache's
+  const std::string at30 = fonts.turned(base, 30.0);
+  EXPECT_NE(at30, base);
+  EXPECT_EQ(fonts.turned(base, 30.0), at30);
+  EXPECT_NE(fonts.turned(base, -30.0), at30);
+  EXPECT_EQ(interp().call({"font", "actual", at30}).str(), interp().call({"font", "actual", base}).str());
+  for (size_t i = 0; i < tk::FontCache::kMaxTurnedFonts; ++i)
+    fonts.turned(base, 1.0 + static_cast<double>(i));
+  EXPECT_EQ(fonts.turned(base, 179.0), base);
+  EXPECT_EQ(fonts.turned(base, 30.0), at30);
+}
+
 TEST_F(InterpTest, StandardFontsTakeTheFamilyAndKeepTheirSizesAndWeights) {
   const std::string family = tk::choose_ui_font_family(interp());
   std::vector<std::pair<tk::Obj, tk::Obj>> before;
