@@ -2,17 +2,14 @@
 // in a temporary installation folder (both files written and synced on every save).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "bench_support.h"
 #include "config/config_store.h"
 #include "config/constants.h"
 #include "config/defaults.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 Json large_config() {
   Json doc = config::builtin_default_config();
@@ -35,25 +32,8 @@ Json large_config() {
   return doc;
 }
 
-class Installation {
- public:
-  Installation() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("revivov-bench-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    config::set_app_dir_for_tests(dir_);
-  }
-  ~Installation() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
- private:
-  fs::path dir_;
-};
-
 void BM_LoadAndSave50x200(benchmark::State& state) {
-  Installation installation;
+  bench::ScratchInstallation installation;
   Json doc = large_config();
   config::save_config(doc);
   for (auto _ : state) {
@@ -65,7 +45,7 @@ void BM_LoadAndSave50x200(benchmark::State& state) {
 BENCHMARK(BM_LoadAndSave50x200)->Unit(benchmark::kMillisecond);
 
 void BM_Load50x200(benchmark::State& state) {
-  Installation installation;
+  bench::ScratchInstallation installation;
   config::save_config(large_config());
   for (auto _ : state) benchmark::DoNotOptimize(config::load_config());
 }

@@ -5,17 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "config/constants.h"
+#include "bench_support.h"
 #include "config/text.h"
-#include "controller/radial_input_app.h"
 #include "settings/files_as_rings.h"
 #include "textimport/import_dispatch.h"
 
@@ -23,27 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Installation {
+class Installation : public bench::WordsPageProgram {
  public:
   Installation() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("revivov-bench-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    config::set_app_dir_for_tests(dir_);
-    app = std::make_unique<RadialInputApp>();
-    const char* no_xim = std::getenv("REVIVOV_BENCH_NO_XIM");
-    if (no_xim != nullptr && std::string(no_xim) == "1") app->interp->call({"tk", "useinputmethods", 0});
-    app->show_page("words");
-    app->interp->update();
-    word_list = dir_ / "词表.txt";
+    word_list = dir() / "词表.txt";
     write_word_list(word_list);
   }
-  ~Installation() {
-    app.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::unique_ptr<RadialInputApp> app;
   fs::path word_list;
   size_t vocabulary = 0;
 
@@ -76,16 +58,11 @@ class Installation {
     }
     vocabulary = textimport::extract_items_from_file(path).size();
   }
-  fs::path dir_;
 };
 
 Installation& installation() {
   static Installation it;
   return it;
-}
-
-void settle_server(RadialInputApp& app) {
-  app.interp->call({"winfo", "pointerxy", app.root});
 }
 
 // The whole command: the chosen file read and split, the ring appended, listed and loaded.
@@ -98,14 +75,14 @@ void BM_ImportWordListAsRing(benchmark::State& state) {
     app.dialogs->script({tk::Obj::list({std::string(path.begin(), path.end())}).str(), "ok"});
     app.import_files_as_rings();
     app.interp->update();
-    settle_server(app);
+    bench::settle_server(app);
     state.PauseTiming();
     if (app.item_rows.size() != std::min(it.vocabulary, settings::kImportedItemsPerFile))
       state.SkipWithError("the new ring is not in the item table");
     app.config["rings"] = rings;
     app.load_ring_editor(0);
     app.interp->update();
-    settle_server(app);
+    bench::settle_server(app);
     state.ResumeTiming();
   }
   state.counters["unique_words"] = static_cast<double>(it.vocabulary);
@@ -134,11 +111,11 @@ void BM_LoadImportedRing(benchmark::State& state) {
   for (auto _ : state) {
     app.load_ring_editor(1);
     app.interp->update();
-    settle_server(app);
+    bench::settle_server(app);
     state.PauseTiming();
     app.load_ring_editor(0);
     app.interp->update();
-    settle_server(app);
+    bench::settle_server(app);
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));

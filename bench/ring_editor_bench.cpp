@@ -3,52 +3,14 @@
 // application runs on the simulated desktop in a temporary installation folder.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
 #include <string>
 
-#include "config/constants.h"
-#include "controller/radial_input_app.h"
+#include "bench_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// REVIVOV_BENCH_NO_XIM=1 measures without X input methods, as on Windows.
-bool input_methods_off() {
-  const char* value = std::getenv("REVIVOV_BENCH_NO_XIM");
-  return value != nullptr && std::string(value) == "1";
-}
-
-class Installation {
- public:
-  Installation() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("revivov-bench-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    config::set_app_dir_for_tests(dir_);
-    app = std::make_unique<RadialInputApp>();
-    // Xlib scans one event filter per input context, and Tk gives every entry and text box
-    // one: with thousands of rows that scan, absent on Windows, outweighs everything else.
-    if (input_methods_off()) app->interp->call({"tk", "useinputmethods", 0});
-    app->show_page("words");
-    app->interp->update();
-  }
-  ~Installation() {
-    app.reset();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::unique_ptr<RadialInputApp> app;
-
- private:
-  fs::path dir_;
-};
-
-Installation& installation() {
-  static Installation it;
+bench::WordsPageProgram& installation() {
+  static bench::WordsPageProgram it;
   return it;
 }
 
@@ -76,12 +38,6 @@ Json ring_of(int items) {
   return Json{{"name", "大环"}, {"shortcut", "1"}, {"items", list}};
 }
 
-// A round trip: the X server has done all that was asked of it, so no timing holds work that
-// the previous step left queued there.
-void settle_server(RadialInputApp& app) {
-  app.interp->call({"winfo", "pointerxy", app.root});
-}
-
 void BM_LoadRingEditor(benchmark::State& state) {
   RadialInputApp& app = *installation().app;
   const int items = static_cast<int>(state.range(0));
@@ -89,14 +45,14 @@ void BM_LoadRingEditor(benchmark::State& state) {
   for (auto _ : state) {
     app.load_ring_editor(1);
     app.interp->update();  // lay the rows out and map them, as the visible page would
-    settle_server(app);
+    bench::settle_server(app);
     Json back = app.get_item_editor_items();
     benchmark::DoNotOptimize(back);
     state.PauseTiming();
     if (back.size() != static_cast<size_t>(items)) state.SkipWithError("the rows did not read back");
     app.load_ring_editor(0);  // the next load replaces a small ring, as a switch does
     app.interp->update();
-    settle_server(app);
+    bench::settle_server(app);
     state.ResumeTiming();
   }
   state.SetComplexityN(items);

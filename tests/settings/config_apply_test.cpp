@@ -15,20 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ApplyConfig : public settingstest::FormHand {
+class ApplyConfig : public settingstest::StartedForm {
  protected:
-  void SetUp() override {
-    FormHand::SetUp();
-    start();
-  }
-  void TearDown() override {
-    if (app) {
-      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
-    }
-    config::replace_file_step() = saved_replace_;
-    FormHand::TearDown();
-  }
-
   std::string segments_text() { return tcl({*app->center_segments_text, "get", "1.0", "end-1c"}); }
   std::string state_of(const std::optional<std::string>& widget) { return option(widget.value(), "-state"); }
 
@@ -48,8 +36,6 @@ class ApplyConfig : public settingstest::FormHand {
   void write_install_defaults(const std::string& bytes) {
     testsupport::write_file(dir / "default_config.json", bytes);
   }
-
-  config::ReplaceFileFn saved_replace_ = config::replace_file_step();
 };
 
 // A prepared document as a restore from the built-in defaults makes it.

@@ -26,20 +26,8 @@ const Json kAppearanceTexts = {{"first_ring_radius", "126"},  {"ring_thickness",
                                {"dim_text_color", "#a8a8ad"}, {"ring_name_color", "#ffffff"},
                                {"divider_color", "#777a82"},  {"center_color", "#101114"}};
 
-class SaveSettings : public settingstest::FormHand {
+class SaveSettings : public settingstest::StartedForm {
  protected:
-  void SetUp() override {
-    FormHand::SetUp();
-    start();
-  }
-  void TearDown() override {
-    if (app) {
-      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
-    }
-    config::replace_file_step() = saved_replace_;
-    FormHand::TearDown();
-  }
-
   // The form as the built-in defaults show it, whatever a row before changed.
   void reset_form() {
     app->hotkey_var->set("ctrl+alt+space");
@@ -96,8 +84,6 @@ class SaveSettings : public settingstest::FormHand {
       throw OsError("No space left on device", "rename", ENOSPC);
     };
   }
-
-  config::ReplaceFileFn saved_replace_ = config::replace_file_step();
 };
 
 struct Row {

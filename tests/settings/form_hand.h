@@ -101,4 +101,23 @@ class FormHand : public SettingsTest {
   Json saved() { return Json::parse(config_bytes()); }
 };
 
+// The window started for each test; a test may fail the file store's rename, which is put back,
+// and every scripted dialog answer must have been used.
+class StartedForm : public FormHand {
+ protected:
+  void SetUp() override {
+    FormHand::SetUp();
+    start();
+  }
+  void TearDown() override {
+    if (app) {
+      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
+    }
+    config::replace_file_step() = saved_replace_;
+    FormHand::TearDown();
+  }
+
+  config::ReplaceFileFn saved_replace_ = config::replace_file_step();
+};
+
 }  // namespace settingstest
