@@ -1,8 +1,11 @@
 // The settings window's construction: theme, header, sidebar, scrolling page area, footer and
 // preview panel, then the launch page shown and the preview drawn.
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
@@ -55,64 +58,51 @@ void RadialInputApp::build_body() {
   tcl.call({"pack", "propagate", sidebar, 0});
   tcl.call({"frame", nav_top, "-bg", UI_SIDEBAR});
   tcl.call({"pack", nav_top, "-fill", "x", "-padx", 12, "-pady", pair(22, 0)});
+  // Sidebar entries: flat rows that light up under the pointer.
+  auto sidebar_button = [&](const std::string& path, const std::string& text, const char* fg,
+                            const std::optional<tk::Obj>& font, std::function<void()> action) {
+    std::vector<tk::Obj> args = {"button",
+                                 path,
+                                 "-text",
+                                 text,
+                                 "-anchor",
+                                 "w",
+                                 "-relief",
+                                 "flat",
+                                 "-bd",
+                                 0,
+                                 "-padx",
+                                 14,
+                                 "-pady",
+                                 12,
+                                 "-bg",
+                                 UI_SIDEBAR,
+                                 "-fg",
+                                 fg,
+                                 "-activebackground",
+                                 UI_SURFACE_ALT,
+                                 "-activeforeground",
+                                 UI_TEXT};
+    if (font) {
+      args.push_back("-font");
+      args.push_back(*font);
+    }
+    args.push_back("-command");
+    args.push_back(ui_command(std::move(action)));
+    tcl.call(args);
+  };
   nav_buttons.clear();
   for (const PageRow& row : kPageRows) {
     const std::string key = row.key;
     const std::string button = nav_top + "." + key;
-    tcl.call({"button",
-              button,
-              "-text",
-              row.label,
-              "-anchor",
-              "w",
-              "-relief",
-              "flat",
-              "-bd",
-              0,
-              "-padx",
-              14,
-              "-pady",
-              12,
-              "-bg",
-              UI_SIDEBAR,
-              "-fg",
-              UI_TEXT,
-              "-activebackground",
-              UI_SURFACE_ALT,
-              "-activeforeground",
-              UI_TEXT,
-              "-font",
-              tk::Obj::list({ui_font_family, 10, key == "launch" ? "bold" : "normal"}),
-              "-command",
-              ui_command([this, key] { show_page(key); })});
+    sidebar_button(button, row.label, UI_TEXT,
+                   tk::Obj::list({ui_font_family, 10, key == "launch" ? "bold" : "normal"}),
+                   [this, key] { show_page(key); });
     tcl.call({"pack", button, "-fill", "x", "-pady", pair(0, 6)});
     nav_buttons[key] = button;
   }
   const std::string hide_button = sidebar + ".hide";
-  tcl.call({"button",
-            hide_button,
-            "-text",
-            "后台隐藏",
-            "-anchor",
-            "w",
-            "-relief",
-            "flat",
-            "-bd",
-            0,
-            "-padx",
-            14,
-            "-pady",
-            12,
-            "-bg",
-            UI_SIDEBAR,
-            "-fg",
-            UI_MUTED,
-            "-activebackground",
-            UI_SURFACE_ALT,
-            "-activeforeground",
-            UI_TEXT,
-            "-command",
-            ui_command([this] { hide_to_tray(); })});
+  sidebar_button(hide_button, "后台隐藏", UI_MUTED, std::nullopt, [this] { hide_to_tray(); });
   tcl.call({"pack", hide_button, "-side", "bottom", "-fill", "x", "-padx", 12, "-pady", 14});
 
   // Page column: title, scrolling page area, footer.
