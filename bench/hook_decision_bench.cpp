@@ -3,21 +3,26 @@
 // p99_ns) beside Google Benchmark's mean, and the heap allocations per decision
 // (allocs_per_decision, counted by the replaced operator new below: a hook procedure must not
 // wait on the heap). Off Windows it runs on the simulated desktop, whose key state stands in for
-// GetAsyncKeyState.
+// GetAsyncKeyState. What a decision leaves due (keys to send) is the hook thread loop's work,
+// after the procedure: it is not part of a decision and is not counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/winapi.h"
 #include "triggers/hook_state.h"
 #include "triggers/hotkey_listener.h"
+#include "triggers/key_hold.h"
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
 
@@ -111,21 +116,27 @@ Published& published() {
 }
 
 // Times each call of `decide` and reports the median, the 99th percentile and the allocations
-// per call.
-template <typename Decide>
-void run_timed(benchmark::State& state, Decide decide) {
+// per call. `between` runs after each call, neither timed nor counted: it puts the state back
+// for the next call (Google Benchmark's mean includes it; p50_ns and p99_ns do not).
+template <typename Decide, typename Between>
+void run_timed(benchmark::State& state, Decide decide, Between between) {
   std::vector<double> samples;
   samples.reserve(1 << 20);
   benchmark::DoNotOptimize(decide());  // first-use statics are made before counting
+  between();
   const long long allocations_before = g_allocations.load();
+  long long not_counted = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(decide());
     const auto end = std::chrono::steady_clock::now();
     if (samples.size() < samples.capacity())
       samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+    const long long before_between = g_allocations.load();
+    between();
+    not_counted += g_allocations.load() - before_between;
   }
-  const long long allocations = g_allocations.load() - allocations_before;
+  const long long allocations = g_allocations.load() - allocations_before - not_counted;
   state.counters["allocs_per_decision"] =
       static_cast<double>(allocations) /
       static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -133,6 +144,11 @@ void run_timed(benchmark::State& state, Decide decide) {
   std::sort(samples.begin(), samples.end());
   state.counters["p50_ns"] = samples[samples.size() / 2];
   state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
+}
+
+template <typename Decide>
+void run_timed(benchmark::State& state, Decide decide) {
+  run_timed(state, decide, [] {});
 }
 
 triggers::HotkeyListener& hotkey_listener() {
@@ -169,6 +185,66 @@ void BM_HotkeyDecision_KeyUp(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_HotkeyDecision_KeyUp);
+
+// The hotkey run's decision as its procedure asks it: the verdict and whether work is due.
+struct HotkeyRun {
+  triggers::HotkeyListener::Callbacks callbacks;
+  std::function<double()> clock = triggers::monotonic_seconds;
+  triggers::HotkeyKeyState state;
+  triggers::ParsedHotkey trigger{kCtrlAlt, win::VK_SPACE};
+
+  explicit HotkeyRun(std::shared_ptr<triggers::KeyHold> hold = {}) {
+    callbacks.on_hotkey = [] {};
+    callbacks.is_overlay_active = [] { return published().capturing(); };
+    callbacks.key_hold = std::move(hold);
+    // The user holds Ctrl and Alt: the run has seen them go down.
+    decide(win::WM_KEYDOWN, win::VK_LCONTROL);
+    decide(win::WM_KEYDOWN, win::VK_LMENU);
+  }
+  triggers::HookVerdict decide(win::WPARAM message, win::DWORD vk) {
+    const triggers::KeyRecord key{message, vk, 0, message == win::WM_KEYUP ? win::LLKHF_UP : 0, 0};
+    const bool swallow = triggers::decide_hotkey_event(callbacks, clock, state, key, trigger);
+    return triggers::HookVerdict{swallow, triggers::hotkey_work_due(callbacks, state)};
+  }
+};
+
+// The trigger pressed: swallowed, reported, and the release of Ctrl and Alt left due. Between
+// presses the trigger's key-up passes the hook, the owner handles the press (so no transition
+// window stays open) and the due release is dropped unsent.
+void BM_HotkeyDecision_TriggerPress(benchmark::State& state) {
+  HotkeyRun run;
+  run_timed(
+      state, [&] { return run.decide(win::WM_KEYDOWN, win::VK_SPACE).work_due; },
+      [&] {
+        run.decide(win::WM_KEYUP, win::VK_SPACE);
+        run.callbacks.presses->handled = run.callbacks.presses->reported.load();
+        run.state.release_due = 0;
+      });
+}
+BENCHMARK(BM_HotkeyDecision_TriggerPress);
+
+// A letter typed while a choice is on its way: the hotkey hook's decision holds it. Now and then
+// the hold is sent and begun again (the marker's return played by hand), out of the count.
+void BM_HotkeyDecision_HeldKeyTaken(benchmark::State& state) {
+  auto hold = std::make_shared<triggers::KeyHold>();
+  HotkeyRun run(hold);
+  hold->begin();
+  win::KBDLLHOOKSTRUCT marker{triggers::KEY_HOLD_MARKER_VK, 0, win::LLKHF_INJECTED | win::LLKHF_UP, 0,
+                              win::APP_INPUT_MARKER};
+  bool down = true;
+  int taken = 0;
+  run_timed(
+      state, [&] { return run.decide(down ? win::WM_KEYDOWN : win::WM_KEYUP, 'A').swallow; },
+      [&] {
+        down = !down;
+        if (++taken < 512) return;
+        taken = 0;
+        hold->release();
+        hold->take(win::WM_KEYUP, marker);
+        hold->begin();
+      });
+}
+BENCHMARK(BM_HotkeyDecision_HeldKeyTaken);
 
 // The overlay keyboard hook with the overlay closed: one predicate call.
 void BM_OverlayKeyboardDecision_OverlayClosed(benchmark::State& state) {

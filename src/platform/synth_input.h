@@ -41,7 +41,7 @@ bool send_button_at(MouseButton button, bool down, ScreenPoint at);
 // Key-ups for Shift, Ctrl, Alt and both Win keys, held or not; the result is ignored.
 void release_modifier_keys();
 // Key-ups for the Shift, Ctrl and Alt of the mask, never a Win key; no call for none of them.
-// Runs inside the hotkey hook procedure.
+// Sent by the hotkey hook thread's loop once its procedure has returned.
 void release_hotkey_modifiers(int modifiers);
 // MOD_* mask of the modifier keys held now, either side alike. Safe on any thread.
 int current_keyboard_modifiers();

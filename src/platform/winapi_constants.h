@@ -28,6 +28,8 @@ inline constexpr UINT WM_XBUTTONDOWN = 0x020B;
 inline constexpr UINT WM_XBUTTONUP = 0x020C;
 inline constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 inline constexpr UINT WM_USER = 0x0400;
+// The first of the messages an application keeps for itself (the hook threads' own work).
+inline constexpr UINT WM_APP = 0x8000;
 // The notification-area icon's callback message.
 inline constexpr UINT WM_TRAYICON = WM_USER + 20;
 static_assert(WM_TRAYICON == 0x0414);

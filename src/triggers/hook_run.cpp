@@ -55,11 +55,16 @@ bool HookRun::running() const {
 win::LPARAM HookRun::procedure(int code, win::WPARAM message, win::LPARAM event) noexcept {
   HookRun* run = t_run;
   if (run != nullptr && code == win::HC_ACTION && run->handlers_.decide) {
+    HookVerdict verdict;
     try {
-      if (run->handlers_.decide(message, event)) return 1;
+      verdict = run->handlers_.decide(message, event);
     } catch (...) {
       // A failing decision passes the event on; nothing crosses into the system.
     }
+    // A refused post leaves the flag down, so the next event that finds work due tries again.
+    if (verdict.work_due && !run->work_posted_)
+      run->work_posted_ = win::PostThreadMessageW(run->thread_id_.load(), HOOK_WORK_MESSAGE, 0, 0) != 0;
+    if (verdict.swallow) return 1;
   }
   return win::CallNextHookEx(run != nullptr ? run->hook_ : nullptr, code, message, event);
 }
@@ -86,6 +91,7 @@ void HookRun::run_loop() {
     ~CleanUp() {
       if (run.hook_ != nullptr) win::UnhookWindowsHookEx(run.hook_);
       run.hook_ = nullptr;
+      run.do_due_work();
       try {
         if (run.handlers_.cleaned_up) run.handlers_.cleaned_up();
       } catch (...) {
@@ -104,6 +110,18 @@ void HookRun::run_loop() {
   while (!stop_requested_) {
     const win::BOOL result = win::GetMessageW(&msg, nullptr, 0, 0);
     if (result == 0 || result == -1) break;
+    if (msg.hwnd == nullptr && msg.message == HOOK_WORK_MESSAGE) {
+      work_posted_ = false;
+      do_due_work();
+    }
+  }
+}
+
+void HookRun::do_due_work() noexcept {
+  try {
+    if (handlers_.due_work) handlers_.due_work();
+  } catch (...) {
+    // What could not be sent is lost, as a refused SendInput is; the loop goes on.
   }
 }
 

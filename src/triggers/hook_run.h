@@ -23,14 +23,26 @@ double monotonic_seconds();
 // How long stop() waits for a hook thread to end.
 inline constexpr std::chrono::milliseconds HOOK_STOP_WAIT{500};
 
+// The private thread message a hook procedure posts to its own thread when work is due.
+inline constexpr win::UINT HOOK_WORK_MESSAGE = win::WM_APP + 1;
+
+// A decision's answer: whether the event is swallowed, and whether it left work due.
+struct HookVerdict {
+  bool swallow = false;
+  bool work_due = false;
+};
+
 class HookRun {
  public:
   // Everything a run calls, copied into it: a thread left running after stop() reaches nothing
   // of its listener. All of them run on the hook thread.
   struct Handlers {
     int hook_kind = 0;  // WH_KEYBOARD_LL or WH_MOUSE_LL
-    // The decision for one HC_ACTION event: true swallows. An exception passes the event on.
-    std::function<bool(win::WPARAM message, win::LPARAM event)> decide;
+    // The decision for one HC_ACTION event. An exception passes the event on.
+    std::function<HookVerdict(win::WPARAM message, win::LPARAM event)> decide;
+    // What a decision left due, done by the loop after a procedure whose verdict said so has
+    // returned, and once more at the clean-up, so that nothing due is lost when the run stops.
+    std::function<void()> due_work;
     std::function<void()> installed;                // the hook is in place
     std::function<void(win::DWORD error)> refused;  // SetWindowsHookExW failed with this code
     std::function<void()> cleaned_up;               // the hook is removed; the loop has ended
@@ -60,6 +72,7 @@ class HookRun {
   static win::LPARAM procedure(int code, win::WPARAM message, win::LPARAM event) noexcept;
   void body() noexcept;
   void run_loop();
+  void do_due_work() noexcept;
   void mark_ended() noexcept;
 
   // --- Written once before the thread starts, then only read ---
@@ -74,6 +87,7 @@ class HookRun {
 
   // --- Hook thread only ---
   win::HHOOK hook_ = nullptr;
+  bool work_posted_ = false;  // a HOOK_WORK_MESSAGE is on its way: one is enough
 
   // --- Owner's thread only ---
   std::thread thread_;

@@ -104,7 +104,7 @@ bool decide_normal(const HotkeyListener::Callbacks& callbacks, const std::functi
   state.hotkey_down = true;
   state.transition_capture_until = clock() + HOTKEY_TRANSITION_SECONDS;
   state.transition_press = callbacks.presses->reported.load() + 1;
-  platform::release_hotkey_modifiers(trigger.modifiers);
+  state.release_due |= trigger.modifiers & (win::MOD_SHIFT | win::MOD_CONTROL | win::MOD_ALT);
   report_press(callbacks);
   return true;
 }
@@ -143,6 +143,16 @@ bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::
     // A failing predicate or callback passes the event on.
     return false;
   }
+}
+
+bool hotkey_work_due(const HotkeyListener::Callbacks& callbacks, const HotkeyKeyState& state) noexcept {
+  return state.release_due != 0 || (callbacks.key_hold && callbacks.key_hold->work_due());
+}
+
+void send_due_hotkey_work(const HotkeyListener::Callbacks& callbacks, HotkeyKeyState& state) {
+  if (const int modifiers = std::exchange(state.release_due, 0); modifiers != 0)
+    platform::release_hotkey_modifiers(modifiers);
+  if (callbacks.key_hold) callbacks.key_hold->send_due();
 }
 
 void HotkeyListener::OverlayLock::assign(std::uint64_t run) {
@@ -194,12 +204,14 @@ void HotkeyListener::start(std::string_view hotkey_text) {
   handlers.hook_kind = win::WH_KEYBOARD_LL;
   handlers.decide = [callbacks = callbacks_, clock = monotonic_clock, state, trigger](win::WPARAM message,
                                                                                       win::LPARAM event) {
-    if (!is_key_down_message(message) && !is_key_up_message(message)) return false;
+    if (!is_key_down_message(message) && !is_key_up_message(message)) return HookVerdict{};
     const auto& key = *reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event);
-    return decide_hotkey_event(*callbacks, clock, *state,
-                               KeyRecord{message, key.vkCode, key.scanCode, key.flags, key.dwExtraInfo},
-                               trigger);
+    const bool swallow = decide_hotkey_event(
+        *callbacks, clock, *state, KeyRecord{message, key.vkCode, key.scanCode, key.flags, key.dwExtraInfo},
+        trigger);
+    return HookVerdict{swallow, hotkey_work_due(*callbacks, *state)};
   };
+  handlers.due_work = [callbacks = callbacks_, state] { send_due_hotkey_work(*callbacks, *state); };
   handlers.installed = [callbacks = callbacks_, lock = lock_, id, text] {
     lock->claim(id);
     report(*callbacks, "快捷键已启用：" + text);
@@ -238,9 +250,15 @@ bool HotkeyListener::is_overlay_keyboard_lock_active() const {
 bool HotkeyListener::handle_keyboard_event(win::WPARAM message, win::DWORD event_vk, win::DWORD scan_code,
                                            win::DWORD flags, int expected_vk, int expected_modifiers,
                                            win::ULONG_PTR extra_info) noexcept {
-  return decide_hotkey_event(*callbacks_, monotonic_clock, direct_state_,
-                             KeyRecord{message, event_vk, scan_code, flags, extra_info},
-                             ParsedHotkey{expected_modifiers, expected_vk});
+  const bool swallow = decide_hotkey_event(*callbacks_, monotonic_clock, direct_state_,
+                                           KeyRecord{message, event_vk, scan_code, flags, extra_info},
+                                           ParsedHotkey{expected_modifiers, expected_vk});
+  try {
+    send_due_hotkey_work(*callbacks_, direct_state_);
+  } catch (...) {
+    // Sent as far as it went, as from a run's loop.
+  }
+  return swallow;
 }
 
 }  // namespace triggers

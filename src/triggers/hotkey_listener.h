@@ -1,5 +1,6 @@
 // The global keyboard trigger: a low-level keyboard hook on a thread of its own that swallows
-// the trigger, releases the modifiers it names, and captures the keyboard for the overlay while
+// the trigger, releases the modifiers it names (from the thread's loop, after the procedure has
+// returned), and captures the keyboard for the overlay while
 // the overlay holds it and for a short transition window after each press.
 #pragma once
 
@@ -33,6 +34,8 @@ struct HotkeyKeyState {
   std::bitset<256> win_passthrough_keys;
   ModifierTracker modifiers;
   bool capturing = false;  // the overlay or a transition window held the keyboard at the last event
+  // Shift, Ctrl and Alt (MOD_*) of a press, released by the loop once the procedure has returned.
+  int release_due = 0;
 };
 
 // Presses reported through on_hotkey, and presses the owner has handled: a transition window
@@ -71,7 +74,8 @@ class HotkeyListener {
   bool is_overlay_keyboard_lock_active() const;
 
   // The decision for one key event: true swallows. Called outside a hook thread it decides on a
-  // key state of its own (each run has another); stop() resets it.
+  // key state of its own (each run has another), then sends what the decision left due, as a
+  // run's loop does after its procedure; stop() resets it.
   bool handle_keyboard_event(win::WPARAM message, win::DWORD event_vk, win::DWORD scan_code, win::DWORD flags,
                              int expected_vk, int expected_modifiers, win::ULONG_PTR extra_info = 0) noexcept;
 
@@ -117,8 +121,13 @@ struct KeyRecord {
   win::DWORD flags = 0;
   win::ULONG_PTR extra_info = 0;
 };
+// Allocates nothing and sends nothing: what must be sent is left due.
 bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::function<double()>& clock,
                          HotkeyKeyState& state, const KeyRecord& event, ParsedHotkey trigger) noexcept;
+// The decisions left work due: modifiers to release, or the hold's batch.
+bool hotkey_work_due(const HotkeyListener::Callbacks& callbacks, const HotkeyKeyState& state) noexcept;
+// Sends it: the part of the hook thread's loop, never of the procedure.
+void send_due_hotkey_work(const HotkeyListener::Callbacks& callbacks, HotkeyKeyState& state);
 
 // Key-downs are WM_KEYDOWN and WM_SYSKEYDOWN, key-ups WM_KEYUP and WM_SYSKEYUP.
 bool is_key_down_message(win::WPARAM message);

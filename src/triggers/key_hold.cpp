@@ -1,7 +1,5 @@
 #include "triggers/key_hold.h"
 
-#include <utility>
-
 #include "triggers/hotkey_listener.h"
 
 namespace triggers {
@@ -76,6 +74,7 @@ void KeyHold::set_holding(bool holding) {
 
 void KeyHold::begin() {
   std::lock_guard lock(mutex_);
+  held_.reserve(KEY_HOLD_CAPACITY);  // kept from one hold to the next
   set_holding(true);
   released_ = false;
 }
@@ -84,7 +83,9 @@ void KeyHold::add_captured(int vk, int modifiers, int scan_code, int flags) {
   std::vector<win::INPUT> records = captured_records(vk, modifiers, scan_code, flags);
   if (records.empty()) return;
   std::lock_guard lock(mutex_);
-  if (!holding_) return send_now(std::move(records));
+  if (!holding_) return send_now(records);
+  // Never into the places kept for key-ups: the hook must find them free.
+  held_.reserve(held_.size() + records.size() + downs_held_.count());
   held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(captured_end_), records.begin(), records.end());
   captured_end_ += records.size();
 }
@@ -105,6 +106,10 @@ bool KeyHold::holding() const {
   return active_.load();
 }
 
+bool KeyHold::work_due() const {
+  return due_.load();
+}
+
 bool KeyHold::take(win::WPARAM message, const win::KBDLLHOOKSTRUCT& key) {
   const bool down = is_key_down_message(message);
   if (!down && !is_key_up_message(message)) return false;
@@ -119,26 +124,53 @@ bool KeyHold::take(win::WPARAM message, const win::KBDLLHOOKSTRUCT& key) {
       if (held_.empty()) {
         set_holding(false);
       } else {
-        send_held();
+        due_ = true;  // sent by the loop once this procedure has returned
       }
     }
     return true;
   }
-  if (!holding_) return false;
-  held_.push_back(replay_record(key, down));
+  if (!holding_ || !has_room(down, key.vkCode)) return false;
+  hold(replay_record(key, down), down, key.vkCode);
   return true;
 }
 
-void KeyHold::send_held() {
-  std::vector<win::INPUT> records = std::move(held_);
-  held_.clear();
-  captured_end_ = 0;
-  records.push_back(key_record(static_cast<win::WORD>(KEY_HOLD_MARKER_VK), 0, win::KEYEVENTF_KEYUP));
-  ++markers_in_flight_;
-  send_now(std::move(records));
+void KeyHold::send_due() {
+  std::lock_guard lock(mutex_);
+  if (!due_.exchange(false)) return;
+  // A begin() since holds on until its own release; a batch sent since has its own marker.
+  if (!released_ || markers_in_flight_ > 0) return;
+  if (held_.empty()) {
+    set_holding(false);
+    return;
+  }
+  send_held();
 }
 
-void KeyHold::send_now(std::vector<win::INPUT> records) {
+bool KeyHold::has_room(bool down, win::DWORD vk) const {
+  const std::size_t free = held_.capacity() - held_.size();
+  const std::size_t kept = downs_held_.count();  // one place for each held key-down's key-up
+  const bool tracked = vk < downs_held_.size();
+  if (!down) return (tracked && downs_held_.test(vk)) || free > kept;
+  const std::size_t needed = tracked && !downs_held_.test(vk) ? 2 : 1;
+  return free >= kept + needed;
+}
+
+void KeyHold::hold(win::INPUT record, bool down, win::DWORD vk) {
+  held_.push_back(record);
+  if (vk < downs_held_.size()) downs_held_.set(vk, down);
+}
+
+void KeyHold::send_held() {
+  held_.push_back(key_record(static_cast<win::WORD>(KEY_HOLD_MARKER_VK), 0, win::KEYEVENTF_KEYUP));
+  captured_end_ = 0;
+  downs_held_.reset();
+  due_ = false;  // this batch is the one that was due
+  ++markers_in_flight_;
+  send_now(held_);
+  held_.clear();  // keeps the room for the next keys
+}
+
+void KeyHold::send_now(std::vector<win::INPUT>& records) {
   // What the system refuses is lost; without its marker nothing comes back to end the hold.
   const auto count = static_cast<win::UINT>(records.size());
   const win::UINT accepted = win::SendInput(count, records.data(), static_cast<int>(sizeof(win::INPUT)));

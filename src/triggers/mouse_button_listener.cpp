@@ -211,8 +211,8 @@ void MouseButtonListener::start() {
   handlers.hook_kind = win::WH_MOUSE_LL;
   handlers.decide = [callbacks = callbacks_, clock = monotonic_clock, history = history_](win::WPARAM message,
                                                                                           win::LPARAM event) {
-    return decide_mouse_event(*callbacks, clock, *history, message,
-                              *reinterpret_cast<const win::MSLLHOOKSTRUCT*>(event));
+    return HookVerdict{decide_mouse_event(*callbacks, clock, *history, message,
+                                          *reinterpret_cast<const win::MSLLHOOKSTRUCT*>(event))};
   };
   handlers.refused = [callbacks = callbacks_](win::DWORD error) {
     if (callbacks->on_status)

@@ -50,8 +50,12 @@ void OverlayKeyboardListener::start() {
   handlers.hook_kind = win::WH_KEYBOARD_LL;
   handlers.decide = [callbacks = callbacks_, state = std::make_shared<KeyState>()](win::WPARAM message,
                                                                                    win::LPARAM event) {
-    return decide_overlay_key_event(*callbacks, *state, message,
-                                    reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event));
+    const bool swallow = decide_overlay_key_event(*callbacks, *state, message,
+                                                  reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event));
+    return HookVerdict{swallow, callbacks->key_hold && callbacks->key_hold->work_due()};
+  };
+  handlers.due_work = [callbacks = callbacks_] {
+    if (callbacks->key_hold) callbacks->key_hold->send_due();
   };
   handlers.refused = [callbacks = callbacks_](win::DWORD error) {
     if (callbacks->on_status) callbacks->on_status("键盘监听启动失败（错误 " + std::to_string(error) + "）");
@@ -73,7 +77,13 @@ win::DWORD OverlayKeyboardListener::thread_id() const {
 bool OverlayKeyboardListener::handle_keyboard_event(win::WPARAM message, win::DWORD vk, win::DWORD scan_code,
                                                     win::DWORD flags, win::ULONG_PTR extra_info) noexcept {
   const win::KBDLLHOOKSTRUCT event{vk, scan_code, flags, 0, extra_info};
-  return decide_overlay_key_event(*callbacks_, direct_state_, message, &event);
+  const bool swallow = decide_overlay_key_event(*callbacks_, direct_state_, message, &event);
+  try {
+    if (callbacks_->key_hold) callbacks_->key_hold->send_due();
+  } catch (...) {
+    // Sent as far as it went, as from a run's loop.
+  }
+  return swallow;
 }
 
 }  // namespace triggers

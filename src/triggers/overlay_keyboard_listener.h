@@ -32,9 +32,10 @@ class OverlayKeyboardListener {
   void stop();
   win::DWORD thread_id() const;
 
-  // --- Hook thread (or a test) ---
+  // --- A test, outside a hook thread ---
   // The decision for one HC_ACTION event: true swallows. The predicate is asked first, for
-  // every event, before the message is looked at.
+  // every event, before the message is looked at. The hold's batch left due is sent afterwards,
+  // as a run's loop does after its procedure.
   bool handle_keyboard_event(win::WPARAM message, win::DWORD vk, win::DWORD scan_code, win::DWORD flags,
                              win::ULONG_PTR extra_info) noexcept;
 
@@ -60,6 +61,7 @@ class OverlayKeyboardListener {
   KeyState direct_state_;  // for handle_keyboard_event called outside a hook thread
 };
 
+// Allocates nothing and sends nothing: a batch of the hold is left due for the loop.
 bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks,
                               OverlayKeyboardListener::KeyState& state, win::WPARAM message,
                               const win::KBDLLHOOKSTRUCT* event) noexcept;

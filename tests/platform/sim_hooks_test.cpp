@@ -1,7 +1,12 @@
 // The simulated desktop's hook chains, checked against how Windows runs low-level hooks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hook_thread.h"
@@ -182,6 +187,84 @@ TEST(SimHooks, SendInputFromInsideAHook_IsQueuedBehindTheCurrentEvent) {
   EXPECT_EQ(seen[2].key.vkCode, static_cast<win::DWORD>(win::VK_LCONTROL));
   EXPECT_EQ(seen[2].key.flags & win::LLKHF_INJECTED, win::LLKHF_INJECTED);
   EXPECT_FALSE(desk.key_is_down(win::VK_CONTROL)) << "the tagged key-up released Ctrl";
+  const auto sent = desk.transcript("sendinput");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(sent[0]["in_hook"].get<bool>()) << "the transcript tells a send from inside a procedure";
+}
+
+// A thread whose procedure posts itself a message for each K and whose loop sends a Z for it,
+// once `ready` holds.
+struct PostingHookThread {
+  static inline std::mutex steps_mutex;
+  static inline std::vector<std::string> steps;
+  static void step(std::string text) {
+    std::lock_guard lock(steps_mutex);
+    steps.push_back(std::move(text));
+  }
+  static win::LPARAM procedure(int, win::WPARAM message, win::LPARAM event) {
+    if (reinterpret_cast<win::KBDLLHOOKSTRUCT*>(event)->vkCode != 'K' || message != win::WM_KEYDOWN) return 0;
+    step("procedure");
+    win::PostThreadMessageW(win::GetCurrentThreadId(), win::WM_APP, 0, 0);
+    step("procedure returns");
+    return 1;
+  }
+
+  explicit PostingHookThread(std::function<bool()> ready) {
+    steps.clear();
+    thread = std::thread([this, ready = std::move(ready)] {
+      win::MSG msg{};
+      win::PeekMessageW(&msg, nullptr, 0, 0, win::PM_NOREMOVE);
+      const win::HHOOK hook = win::SetWindowsHookExW(win::WH_KEYBOARD_LL, &procedure, nullptr, 0);
+      id = win::GetCurrentThreadId();
+      while (win::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message != win::WM_APP) continue;
+        step("loop");
+        for (int wait = 0; wait < 4000 && !ready(); ++wait)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<win::INPUT> z = {key_input('Z', 0, win::APP_INPUT_MARKER),
+                                     key_input('Z', win::KEYEVENTF_KEYUP, win::APP_INPUT_MARKER)};
+        win::SendInput(2, z.data(), sizeof(win::INPUT));
+      }
+      win::UnhookWindowsHookEx(hook);
+    });
+  }
+  ~PostingHookThread() {
+    win::PostThreadMessageW(id, win::WM_QUIT, 0, 0);
+    thread.join();
+  }
+  std::atomic<win::DWORD> id{0};
+  std::thread thread;
+};
+
+TEST(SimHooks, AMessageAProcedurePostsToItsThread_IsHandledByItsLoopAfterwards_AndSettleWaitsForIt) {
+  sim::Desktop desk;
+  const win::HWND target = desk.create_window("notes");
+  desk.activate(target);
+  // The loop sends only after the desktop has recorded the K: the input road is idle by then.
+  std::size_t ks_seen = 0;
+  const auto k_recorded = [&] {
+    std::size_t ks = 0;
+    for (const auto& input : desk.transcript("input"))
+      ks += input["vk"] == static_cast<int>('K') && input["down"].get<bool>() ? 1 : 0;
+    if (ks == ks_seen) return false;
+    ks_seen += 1;
+    return true;
+  };
+  PostingHookThread hook(k_recorded);
+  for (int step = 0; step < 4000 && hook.id == 0; ++step)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_NE(hook.id.load(), 0u);
+  desk.key_down('K');
+  ASSERT_TRUE(desk.settle());
+  EXPECT_EQ(desk.received_text(target), "z") << "settle waited for the loop's keys";
+  desk.key_up('K');
+  desk.key_down('K');
+  ASSERT_TRUE(desk.settle());
+  EXPECT_EQ(desk.received_text(target), "zz");
+  std::lock_guard lock(PostingHookThread::steps_mutex);
+  EXPECT_EQ(std::vector<std::string>(PostingHookThread::steps.begin(), PostingHookThread::steps.begin() + 3),
+            (std::vector<std::string>{"procedure", "procedure returns", "loop"}));
+  for (const auto& sent : desk.transcript("sendinput")) EXPECT_FALSE(sent["in_hook"].get<bool>());
 }
 
 TEST(SimHooks, EndedThread_LosesItsHooksAndQueue) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -99,6 +100,35 @@ TEST(HotkeyDecision, NormalPath_SwallowsOnlyAnExactMatchOfTheTrigger) {
     const std::vector<std::vector<int>> released{{win::VK_CONTROL, win::VK_MENU}};
     EXPECT_EQ(sent_key_ups(h.desk), row.swallowed ? released : std::vector<std::vector<int>>{}) << row.name;
     EXPECT_TRUE(h.record.keys().empty()) << row.name;
+  }
+}
+
+TEST(HotkeyDecision, APress_LeavesTheReleaseOfItsModifiersDue_SendingNothingItself) {
+  struct Row {
+    const char* name;
+    int modifiers;
+    std::vector<std::vector<int>> released;
+  };
+  const std::vector<Row> rows{
+      {"ctrl+alt", kCtrlAlt, {{win::VK_CONTROL, win::VK_MENU}}},
+      {"win+shift: never a Windows key", win::MOD_WIN | win::MOD_SHIFT, {{win::VK_SHIFT}}},
+      {"win alone: nothing to release", win::MOD_WIN, {}},
+  };
+  for (const Row& row : rows) {
+    sim::Desktop desk;
+    listenertest::hold_modifiers(desk, row.modifiers);
+    const HotkeyListener::Callbacks callbacks;
+    triggers::HotkeyKeyState state;
+    const std::function<double()> clock = [] { return 100.0; };
+    const triggers::KeyRecord press{win::WM_KEYDOWN, win::VK_SPACE};
+    EXPECT_TRUE(triggers::decide_hotkey_event(callbacks, clock, state, press,
+                                              triggers::ParsedHotkey{row.modifiers, win::VK_SPACE}))
+        << row.name;
+    EXPECT_TRUE(desk.send_input_calls().empty()) << row.name << ": the decision sends nothing";
+    EXPECT_EQ(triggers::hotkey_work_due(callbacks, state), !row.released.empty()) << row.name;
+    triggers::send_due_hotkey_work(callbacks, state);
+    EXPECT_EQ(sent_key_ups(desk), row.released) << row.name;
+    EXPECT_FALSE(triggers::hotkey_work_due(callbacks, state)) << row.name << ": done once";
   }
 }
 
@@ -239,6 +269,8 @@ class HotkeyThread : public testing::Test {
   void TearDown() override {
     h.listener->stop();
     for (const std::string& fault : h.desk.faults()) ADD_FAILURE() << "simulated desktop: " << fault;
+    for (const auto& sent : h.desk.transcript("sendinput"))
+      EXPECT_FALSE(sent["in_hook"].get<bool>()) << "SendInput inside a hook procedure";
   }
   bool wait_for_status(const std::string& text) {
     return eventually([&] { return h.record.count("status:" + text) == 1; });

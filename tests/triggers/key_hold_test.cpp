@@ -1,14 +1,24 @@
 // The hold of keys typed while a choice is on its way: held in order, sent again as our own input
-// with a marker, and holding on until the marker has come back through the hooks.
+// with a marker, and holding on until the marker has come back through the hooks. Taking a key
+// sends nothing: a batch due when the marker comes back goes out in send_due(), which the hook
+// threads' loops call after their procedures.
 #include "triggers/key_hold.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "listener_support.h"
 #include "platform/sim/desktop.h"
+#include "platform/synth_input.h"
 #include "platform/winapi.h"
+#include "triggers/hotkey_listener.h"
+#include "triggers/overlay_keyboard_listener.h"
 
 namespace {
 
@@ -54,10 +64,19 @@ TEST(KeyHold, HoldsPhysicalKeysInOrder_SendsThemWithAMarker_AndHoldsOnUntilItCom
 
   EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('D'))) << "typed before the marker is back: still held";
   EXPECT_TRUE(hold.holding());
+  EXPECT_FALSE(hold.work_due());
   EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker)) << "the marker is swallowed";
+  EXPECT_EQ(desk.send_input_calls().size(), 1u) << "nothing is sent from inside the hook";
+  EXPECT_TRUE(hold.work_due());
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, key('D', win::LLKHF_UP))) << "typed before the due batch went out";
+  hold.send_due();
+  EXPECT_FALSE(hold.work_due());
   ASSERT_EQ(desk.send_input_calls().size(), 2u) << "what came meanwhile follows";
-  EXPECT_EQ(described(desk.send_input_calls()[1]), (std::vector<std::string>{"D down", "marker"}));
+  EXPECT_EQ(described(desk.send_input_calls()[1]), (std::vector<std::string>{"D down", "D up", "marker"}));
+  hold.send_due();
+  EXPECT_EQ(desk.send_input_calls().size(), 2u) << "a batch goes out once";
   EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker));
+  EXPECT_FALSE(hold.work_due()) << "nothing was held: the hold ends in the hook";
   EXPECT_FALSE(hold.holding());
   EXPECT_FALSE(hold.take(win::WM_KEYUP, key('D', win::LLKHF_UP)));
 }
@@ -85,11 +104,144 @@ TEST(KeyHold, ABeginAfterTheRelease_KeepsHolding_UntilTheNextRelease) {
   hold.begin();  // the overlay closed again before the marker came back
   EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('G')));
   EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker));
+  hold.send_due();
   EXPECT_EQ(desk.send_input_calls().size(), 1u) << "G waits for the second release";
   EXPECT_TRUE(hold.holding());
   hold.release();
   ASSERT_EQ(desk.send_input_calls().size(), 2u);
   EXPECT_EQ(described(desk.send_input_calls()[1]), (std::vector<std::string>{"G down", "marker"}));
+}
+
+TEST(KeyHold, ABeginBetweenTheMarkersReturnAndTheDueStep_KeepsTheKeysForTheNextRelease) {
+  sim::Desktop desk;
+  KeyHold hold;
+  hold.begin();
+  EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('F')));
+  hold.release();
+  EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('G')));
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker));
+  ASSERT_TRUE(hold.work_due());
+  hold.begin();  // the overlay closed again before the hook thread's loop came round
+  hold.add_captured('H', 0, 0, 0);
+  hold.send_due();
+  EXPECT_EQ(desk.send_input_calls().size(), 1u) << "the new hold keeps G until its own release";
+  EXPECT_TRUE(hold.holding());
+  hold.release();
+  ASSERT_EQ(desk.send_input_calls().size(), 2u);
+  EXPECT_EQ(described(desk.send_input_calls()[1]),
+            (std::vector<std::string>{"H down", "H up", "G down", "marker"}));
+}
+
+TEST(KeyHold, PastItsRoom_AKeyPassesAsTyped_AndAHeldKeyDownAlwaysFindsRoomForItsKeyUp) {
+  sim::Desktop desk;
+  const win::HWND target = desk.create_window("notes");
+  desk.activate(target);
+  KeyHold hold;
+  hold.begin();
+  ASSERT_TRUE(hold.take(win::WM_KEYDOWN, key(win::VK_LSHIFT)));
+  std::size_t pairs = 0;
+  while (pairs < triggers::KEY_HOLD_CAPACITY && hold.take(win::WM_KEYDOWN, key('A'))) {
+    ASSERT_TRUE(hold.take(win::WM_KEYUP, key('A', win::LLKHF_UP))) << "a held key-down's key-up";
+    ++pairs;
+  }
+  EXPECT_EQ(1 + 2 * pairs, triggers::KEY_HOLD_CAPACITY - 1) << "all the room but Shift's key-up";
+  EXPECT_FALSE(hold.take(win::WM_KEYDOWN, key('B'))) << "no room: passes as typed";
+  EXPECT_FALSE(hold.take(win::WM_KEYUP, key('B', win::LLKHF_UP)));
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, key(win::VK_LSHIFT, win::LLKHF_UP))) << "its place was kept";
+  hold.release();
+  ASSERT_EQ(desk.send_input_calls().size(), 1u);
+  const std::vector<std::string> sent = described(desk.send_input_calls()[0]);
+  ASSERT_EQ(sent.size(), triggers::KEY_HOLD_CAPACITY + 1);
+  EXPECT_EQ(sent.front(), "\xA0 down");
+  EXPECT_EQ(sent[sent.size() - 2], "\xA0 up");
+  ASSERT_TRUE(desk.settle());
+  EXPECT_EQ(desk.received_text(target), std::string(pairs, 'A'));
+  EXPECT_FALSE(desk.key_is_down(win::VK_LSHIFT)) << "no key is left down";
+}
+
+// Stops the input road inside a hook's predicate while it is closed, so that a test can send
+// between physical keys that are already on their way.
+class RoadGate {
+ public:
+  bool pass() {
+    std::unique_lock lock(mutex_);
+    entered_ = closed_;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return !closed_; });
+    return false;
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    entered_ = false;
+  }
+  bool wait_until_stopped() {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::seconds(4), [this] { return entered_; });
+  }
+  void open() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = false;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool closed_ = false;
+  bool entered_ = false;
+};
+
+// From the user's hand: keys typed while the hold is on reach the window after the choice, in
+// the order typed, through the real hook threads; no hook procedure sends anything itself.
+TEST(KeyHoldOnHookThreads, KeysTypedDuringTheHold_FollowTheChoiceInOrder_NothingSentInsideAProcedure) {
+  struct Row {
+    const char* name;
+    bool with_hotkey_hook;  // a keyboard trigger: its hook is the most recent and takes the keys
+  };
+  for (const Row row :
+       {Row{"the hotkey hook takes them", true}, Row{"the overlay keyboard hook alone", false}}) {
+    SCOPED_TRACE(row.name);
+    sim::Desktop desk;
+    const win::HWND target = desk.create_window("notes");
+    desk.activate(target);
+    auto hold = std::make_shared<KeyHold>();
+    RoadGate gate;
+    const auto ignore = [](const std::string&) {};
+    triggers::OverlayKeyboardListener overlay_keys([&] { return gate.pass(); }, [](int, int, int, int) {},
+                                                   ignore, hold);
+    triggers::HotkeyListener hotkey([] {}, ignore, [&] { return gate.pass(); }, [](int, int, int, int) {},
+                                    hold);
+    overlay_keys.start();
+    if (row.with_hotkey_hook) hotkey.start("ctrl+alt+space");
+    const std::size_t hooks = row.with_hotkey_hook ? 2 : 1;
+    ASSERT_TRUE(listenertest::eventually([&] { return desk.hook_count(win::WH_KEYBOARD_LL) == hooks; }));
+
+    hold->begin();
+    desk.press("a");
+    desk.press("b");
+    ASSERT_TRUE(desk.settle());
+    EXPECT_EQ(desk.received_text(target), "") << "held";
+    ASSERT_TRUE(platform::send_unicode_text("X"));  // the choice, our own input, passes
+    ASSERT_TRUE(desk.settle());
+    gate.close();
+    desk.press("c");  // on its way before the release: the hook has it when the batch is sent
+    desk.press("d");
+    ASSERT_TRUE(gate.wait_until_stopped());
+    hold->release();
+    gate.open();
+    ASSERT_TRUE(desk.settle());
+    EXPECT_EQ(desk.received_text(target), "Xabcd");
+    EXPECT_FALSE(hold->holding()) << "the second batch's marker came back";
+    EXPECT_EQ(desk.send_input_calls().size(), 3u) << "the choice, the batch released, the batch due after it";
+    for (const auto& sent : desk.transcript("sendinput"))
+      EXPECT_FALSE(sent["in_hook"].get<bool>()) << "SendInput inside a hook procedure";
+    hotkey.stop();
+    overlay_keys.stop();
+    for (const std::string& fault : desk.faults()) ADD_FAILURE() << "simulated desktop: " << fault;
+  }
 }
 
 }  // namespace

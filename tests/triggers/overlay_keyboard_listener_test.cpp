@@ -116,6 +116,8 @@ class OverlayKeyboardThread : public testing::Test {
   void TearDown() override {
     h.listener.stop();
     for (const std::string& fault : h.desk.faults()) ADD_FAILURE() << "simulated desktop: " << fault;
+    for (const auto& sent : h.desk.transcript("sendinput"))
+      EXPECT_FALSE(sent["in_hook"].get<bool>()) << "SendInput inside a hook procedure";
   }
   void start_and_wait() {
     h.listener.start();

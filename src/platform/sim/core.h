@@ -70,6 +70,8 @@ struct ThreadRec {
   win::HWND active = nullptr;
   win::HWND focus = nullptr;
   bool fail_next_get_message = false;
+  // The thread took a message from its queue and has not come back to wait for the next one.
+  bool handling = false;
 };
 
 struct Hook {
@@ -256,6 +258,8 @@ void register_thread_with(const std::shared_ptr<Core>& core);
 void dispatch_thread_messages();
 // Runs one hook call on the calling thread, which installed the hook, and reports its result.
 void run_hook_call(Core& core, const std::shared_ptr<HookCall>& call);
+// The calling thread is inside a low-level hook procedure.
+bool inside_hook_procedure();
 void set_last_error(win::DWORD code);
 
 // Keys (keys.cpp, input.cpp).

@@ -12,6 +12,8 @@ namespace {
 constexpr auto kHookTimeout = std::chrono::seconds(5);
 constexpr auto kSettleBound = std::chrono::seconds(20);
 
+thread_local bool t_in_hook_procedure = false;
+
 bool is_alt(win::DWORD vk) {
   return vk == win::VK_MENU || vk == win::VK_LMENU || vk == win::VK_RMENU;
 }
@@ -59,10 +61,19 @@ const char* kind_name(const InputEvent& event) {
 
 }  // namespace
 
+bool inside_hook_procedure() {
+  return t_in_hook_procedure;
+}
+
 void run_hook_call(Core& core, const std::shared_ptr<HookCall>& call) {
   win::LPARAM result = 0;
   void* record = call->is_key ? static_cast<void*>(&call->key) : static_cast<void*>(&call->mouse);
+  struct Inside {
+    Inside() { t_in_hook_procedure = true; }
+    ~Inside() { t_in_hook_procedure = false; }
+  };
   try {
+    const Inside inside;
     result = call->procedure(win::HC_ACTION, call->message, reinterpret_cast<win::LPARAM>(record));
   } catch (const std::exception& e) {
     std::lock_guard lock(core.mutex);
@@ -193,6 +204,7 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   std::lock_guard lock(core->mutex);
   const auto removed = std::erase_if(core->hooks, [hook](const Hook& h) { return h.handle == hook; });
   if (removed == 0) set_last_error(ERROR_INVALID_HOOK_HANDLE);
+  core->input_idle.notify_all();  // settle() no longer waits for this thread's messages
   core->note_call("UnhookWindowsHookEx", {static_cast<std::int64_t>(handle_value(hook))}, removed != 0);
   return removed != 0;
 }
@@ -203,8 +215,18 @@ namespace sim {
 
 bool Desktop::settle() {
   std::unique_lock lock(core_->mutex);
-  return core_->input_idle.wait_for(lock, detail::kSettleBound, [this] {
-    return core_->stopping || (core_->input_queue.empty() && !core_->input_busy);
+  const win::DWORD me = detail::this_thread_id();
+  // A hook thread's messages count as input still on its way: what a procedure leaves for its
+  // loop (keys to send) is part of the event it decided.
+  const auto hook_threads_quiet = [this, me] {
+    for (const detail::Hook& hook : core_->hooks) {
+      const detail::ThreadRec* rec = core_->existing_thread(hook.thread);
+      if (rec != nullptr && rec->id != me && (!rec->queue.empty() || rec->handling)) return false;
+    }
+    return true;
+  };
+  return core_->input_idle.wait_for(lock, detail::kSettleBound, [&] {
+    return core_->stopping || (core_->input_queue.empty() && !core_->input_busy && hook_threads_quiet());
   });
 }
 

@@ -222,7 +222,10 @@ UINT SendInput(UINT count, INPUT* inputs, int input_size) {
     }
   }
   if (accepted < count) set_last_error(ERROR_ACCESS_DENIED);
-  core->note({{"event", "sendinput"}, {"records", count}, {"accepted", accepted}});
+  core->note({{"event", "sendinput"},
+              {"records", count},
+              {"accepted", accepted},
+              {"in_hook", sim::detail::inside_hook_procedure()}});
   core->note_call("SendInput", {count, input_size}, accepted);
   return accepted;
 }

@@ -1,5 +1,6 @@
 // Simulated thread message queues. A thread's low-level hook procedures run inside its
-// GetMessageW and PeekMessageW, as on Windows.
+// GetMessageW and PeekMessageW, as on Windows, before its posted messages. A thread that took a
+// posted message is handling it until it next asks for one; settle() waits for hook threads.
 #include "platform/sim/core.h"
 
 namespace win {
@@ -18,6 +19,13 @@ bool matches(const MSG& msg, HWND hwnd, UINT filter_min, UINT filter_max) {
   if (hwnd != nullptr && msg.hwnd != hwnd) return false;
   if (filter_min == 0 && filter_max == 0) return true;
   return msg.message >= filter_min && msg.message <= filter_max;
+}
+
+// The thread asks for its next message: the one it took before is handled.
+void handled(sim::detail::Core& core, ThreadRec& rec) {
+  if (!rec.handling) return;
+  rec.handling = false;
+  core.input_idle.notify_all();
 }
 
 // Runs the hook calls waiting for this thread; the lock is released around each procedure.
@@ -67,6 +75,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return -1;
   }
+  handled(*core, rec);
   for (;;) {
     if (core->stopping) {
       set_last_error(ERROR_INVALID_HANDLE);
@@ -77,6 +86,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max) {
       if (!matches(*it, hwnd, filter_min, filter_max)) continue;
       *msg = *it;
       rec.queue.erase(it);
+      rec.handling = true;
       return msg->message == WM_QUIT ? 0 : 1;
     }
     rec.wake->wait(lock);
@@ -87,11 +97,15 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT re
   auto core = current();
   std::unique_lock lock(core->mutex);
   ThreadRec& rec = core->thread_rec(this_thread_id());
+  handled(*core, rec);
   run_pending_hooks(*core, rec, lock);
   for (auto it = rec.queue.begin(); it != rec.queue.end(); ++it) {
     if (!matches(*it, hwnd, filter_min, filter_max)) continue;
     if (msg != nullptr) *msg = *it;
-    if ((remove & PM_REMOVE) != 0) rec.queue.erase(it);
+    if ((remove & PM_REMOVE) != 0) {
+      rec.queue.erase(it);
+      rec.handling = true;
+    }
     return 1;
   }
   return 0;

@@ -124,6 +124,7 @@ void Core::thread_ended(win::DWORD id) {
   }
   std::erase_if(attachments, [id](const auto& pair) { return pair.first == id || pair.second == id; });
   hook_done.notify_all();
+  input_idle.notify_all();  // its messages are gone with it
 }
 
 void dispatch_thread_messages() {
