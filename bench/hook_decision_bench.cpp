@@ -1,10 +1,10 @@
 // The decisions the hook procedures wait for, on every key and every mouse move of the desktop:
 // each call is timed on its own, and the median and 99th percentile are reported (p50_ns,
 // p99_ns) beside Google Benchmark's mean, and the heap allocations per decision
-// (allocs_per_decision, counted by the replaced operator new below: a hook procedure must not
-// wait on the heap). Off Windows it runs on the simulated desktop, whose key state stands in for
-// GetAsyncKeyState. What a decision leaves due (keys to send) is the hook thread loop's work,
-// after the procedure: it is not part of a decision and is not counted.
+// (allocs_per_decision, counted on the deciding thread by the replaced operator new below: a
+// hook procedure must not wait on the heap). Off Windows it runs on the simulated desktop, whose
+// key state stands in for GetAsyncKeyState. What a decision leaves due (keys to send) is the work
+// of the hook thread's loop, after the procedure: it is no part of a decision and is not counted.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/winapi.h"
@@ -37,7 +36,8 @@
 #endif
 
 namespace {
-std::atomic<long long> g_allocations{0};
+// Per thread: the simulated desktop's own threads (its input road) allocate as they like.
+thread_local long long t_allocations = 0;
 
 // The Windows C runtime has no aligned_alloc; its aligned blocks go back through _aligned_free.
 #ifdef _WIN32
@@ -58,7 +58,7 @@ void free_aligned_block(void* p) {
 }  // namespace
 
 void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -66,7 +66,7 @@ void* operator new[](std::size_t size) {
   return ::operator new(size);
 }
 void* operator new(std::size_t size, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   const auto alignment = static_cast<std::size_t>(align);
   const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
   if (void* p = aligned_block(alignment, rounded == 0 ? alignment : rounded)) return p;
@@ -124,7 +124,7 @@ void run_timed(benchmark::State& state, Decide decide, Between between) {
   samples.reserve(1 << 20);
   benchmark::DoNotOptimize(decide());  // first-use statics are made before counting
   between();
-  const long long allocations_before = g_allocations.load();
+  const long long allocations_before = t_allocations;
   long long not_counted = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -132,11 +132,11 @@ void run_timed(benchmark::State& state, Decide decide, Between between) {
     const auto end = std::chrono::steady_clock::now();
     if (samples.size() < samples.capacity())
       samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
-    const long long before_between = g_allocations.load();
+    const long long before_between = t_allocations;
     between();
-    not_counted += g_allocations.load() - before_between;
+    not_counted += t_allocations - before_between;
   }
-  const long long allocations = g_allocations.load() - allocations_before - not_counted;
+  const long long allocations = t_allocations - allocations_before - not_counted;
   state.counters["allocs_per_decision"] =
       static_cast<double>(allocations) /
       static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -193,10 +193,9 @@ struct HotkeyRun {
   triggers::HotkeyKeyState state;
   triggers::ParsedHotkey trigger{kCtrlAlt, win::VK_SPACE};
 
-  explicit HotkeyRun(std::shared_ptr<triggers::KeyHold> hold = {}) {
+  HotkeyRun() {
     callbacks.on_hotkey = [] {};
     callbacks.is_overlay_active = [] { return published().capturing(); };
-    callbacks.key_hold = std::move(hold);
     // The user holds Ctrl and Alt: the run has seen them go down.
     decide(win::WM_KEYDOWN, win::VK_LCONTROL);
     decide(win::WM_KEYDOWN, win::VK_LMENU);
@@ -209,40 +208,53 @@ struct HotkeyRun {
 };
 
 // The trigger pressed: swallowed, reported, and the release of Ctrl and Alt left due. Between
-// presses the trigger's key-up passes the hook, the owner handles the press (so no transition
-// window stays open) and the due release is dropped unsent.
+// presses the owner handles the press (so no transition window stays open), the trigger's
+// key-up passes the hook and the due release is dropped unsent.
 void BM_HotkeyDecision_TriggerPress(benchmark::State& state) {
   HotkeyRun run;
+  long long missed = 0;
   run_timed(
-      state, [&] { return run.decide(win::WM_KEYDOWN, win::VK_SPACE).work_due; },
+      state,
       [&] {
-        run.decide(win::WM_KEYUP, win::VK_SPACE);
+        const triggers::HookVerdict verdict = run.decide(win::WM_KEYDOWN, win::VK_SPACE);
+        missed += verdict.swallow && verdict.work_due ? 0 : 1;
+        return verdict.work_due;
+      },
+      [&] {
         run.callbacks.presses->handled = run.callbacks.presses->reported.load();
+        run.decide(win::WM_KEYUP, win::VK_SPACE);
         run.state.release_due = 0;
       });
+  if (missed != 0) state.SkipWithError("a press did not match the trigger");
 }
 BENCHMARK(BM_HotkeyDecision_TriggerPress);
 
 // A letter typed while a choice is on its way: the hotkey hook's decision holds it. Now and then
-// the hold is sent and begun again (the marker's return played by hand), out of the count.
+// a fresh hold is begun, out of the count (a release would type the held keys on Windows).
 void BM_HotkeyDecision_HeldKeyTaken(benchmark::State& state) {
-  auto hold = std::make_shared<triggers::KeyHold>();
-  HotkeyRun run(hold);
-  hold->begin();
-  win::KBDLLHOOKSTRUCT marker{triggers::KEY_HOLD_MARKER_VK, 0, win::LLKHF_INJECTED | win::LLKHF_UP, 0,
-                              win::APP_INPUT_MARKER};
+  HotkeyRun run;
+  const auto fresh_hold = [&] {
+    run.callbacks.key_hold = std::make_shared<triggers::KeyHold>();
+    run.callbacks.key_hold->begin();
+  };
+  fresh_hold();
   bool down = true;
   int taken = 0;
+  long long missed = 0;
   run_timed(
-      state, [&] { return run.decide(down ? win::WM_KEYDOWN : win::WM_KEYUP, 'A').swallow; },
+      state,
+      [&] {
+        const triggers::HookVerdict verdict = run.decide(down ? win::WM_KEYDOWN : win::WM_KEYUP, 'A');
+        missed += verdict.swallow ? 0 : 1;
+        return verdict.swallow;
+      },
       [&] {
         down = !down;
         if (++taken < 512) return;
         taken = 0;
-        hold->release();
-        hold->take(win::WM_KEYUP, marker);
-        hold->begin();
+        fresh_hold();
       });
+  if (missed != 0) state.SkipWithError("a key was not held");
 }
 BENCHMARK(BM_HotkeyDecision_HeldKeyTaken);
 
