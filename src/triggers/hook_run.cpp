@@ -58,12 +58,12 @@ win::LPARAM HookRun::procedure(int code, win::WPARAM message, win::LPARAM event)
     HookVerdict verdict;
     try {
       verdict = run->handlers_.decide(message, event);
+      // A refused post leaves the flag down, so the next event that finds work due tries again.
+      if (verdict.work_due && !run->work_posted_)
+        run->work_posted_ = win::PostThreadMessageW(run->thread_id_.load(), HOOK_WORK_MESSAGE, 0, 0) != 0;
     } catch (...) {
       // A failing decision passes the event on; nothing crosses into the system.
     }
-    // A refused post leaves the flag down, so the next event that finds work due tries again.
-    if (verdict.work_due && !run->work_posted_)
-      run->work_posted_ = win::PostThreadMessageW(run->thread_id_.load(), HOOK_WORK_MESSAGE, 0, 0) != 0;
     if (verdict.swallow) return 1;
   }
   return win::CallNextHookEx(run != nullptr ? run->hook_ : nullptr, code, message, event);

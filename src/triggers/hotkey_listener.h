@@ -1,7 +1,7 @@
 // The global keyboard trigger: a low-level keyboard hook on a thread of its own that swallows
-// the trigger, releases the modifiers it names (from the thread's loop, after the procedure has
-// returned), and captures the keyboard for the overlay while
-// the overlay holds it and for a short transition window after each press.
+// the trigger, releases the modifiers it names (from the thread's loop, once the procedure has
+// returned), and captures the keyboard for the overlay while the overlay holds it and for a
+// short transition window after each press.
 #pragma once
 
 #include <atomic>
@@ -121,7 +121,8 @@ struct KeyRecord {
   win::DWORD flags = 0;
   win::ULONG_PTR extra_info = 0;
 };
-// Allocates nothing and sends nothing: what must be sent is left due.
+// Sends nothing and allocates nothing itself (the callbacks are the owner's): what must be sent
+// is left due.
 bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::function<double()>& clock,
                          HotkeyKeyState& state, const KeyRecord& event, ParsedHotkey trigger) noexcept;
 // The decisions left work due: modifiers to release, or the hold's batch.

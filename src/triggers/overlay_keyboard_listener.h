@@ -61,7 +61,8 @@ class OverlayKeyboardListener {
   KeyState direct_state_;  // for handle_keyboard_event called outside a hook thread
 };
 
-// Allocates nothing and sends nothing: a batch of the hold is left due for the loop.
+// Sends nothing and allocates nothing itself (the callbacks are the owner's): a batch of the
+// hold is left due for the loop.
 bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callbacks,
                               OverlayKeyboardListener::KeyState& state, win::WPARAM message,
                               const win::KBDLLHOOKSTRUCT* event) noexcept;
