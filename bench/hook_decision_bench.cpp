@@ -5,6 +5,11 @@
 // hook procedure must not wait on the heap). Off Windows it runs on the simulated desktop, whose
 // key state stands in for GetAsyncKeyState. What a decision leaves due (keys to send) is the work
 // of the hook thread's loop, after the procedure: it is no part of a decision and is not counted.
+// The BM_HookPath_ runs add the application's posting to the decision, on a hook thread of their
+// own: the event goes through the callback gate into the App event queue, whose wake alerts the
+// benchmark's thread, the user-interface thread blocked in Tcl's event loop, which drains it
+// outside the count. Under AddressSanitizer its allocator hooks also count every block of the C
+// heap (mallocs_per_decision), Tcl's included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,15 +23,37 @@
 #include <string_view>
 #include <vector>
 
+#include "controller/app_event_queue.h"
 #include "platform/winapi.h"
+#include "tk/interp.h"
+#include "tk/wake.h"
+#include "triggers/callback_gate.h"
 #include "triggers/hook_state.h"
 #include "triggers/hotkey_listener.h"
 #include "triggers/key_hold.h"
 #include "triggers/mouse_button_listener.h"
 #include "triggers/overlay_keyboard_listener.h"
 
+#include <tcl.h>
+
+#include <thread>
+
 #ifdef _WIN32
 #include <malloc.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REVIVOV_COUNT_C_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REVIVOV_COUNT_C_HEAP 1
+#endif
+#endif
+#ifdef REVIVOV_COUNT_C_HEAP
+// AddressSanitizer's allocator hooks (its sanitizer/allocator_interface.h, which GCC does not ship).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 // GCC, inlining the replaced operators below, sees a block from operator new go to free and warns
@@ -38,6 +65,16 @@
 namespace {
 // Per thread: the simulated desktop's own threads (its input road) allocate as they like.
 thread_local long long t_allocations = 0;
+thread_local long long t_c_heap_blocks = 0;  // every malloc-family block, where counted
+
+#ifdef REVIVOV_COUNT_C_HEAP
+void count_c_heap_block(const volatile void*, std::size_t) {
+  ++t_c_heap_blocks;
+}
+void count_c_heap_free(const volatile void*) {}
+const bool c_heap_counted =
+    __sanitizer_install_malloc_and_free_hooks(count_c_heap_block, count_c_heap_free) != 0;
+#endif
 
 // The Windows C runtime has no aligned_alloc; its aligned blocks go back through _aligned_free.
 #ifdef _WIN32
@@ -124,22 +161,29 @@ void run_timed(benchmark::State& state, Decide decide, Between between) {
   samples.reserve(1 << 20);
   benchmark::DoNotOptimize(decide());  // first-use statics are made before counting
   between();
-  const long long allocations_before = t_allocations;
-  long long not_counted = 0;
+  // Counted around each call only: the benchmark's own loop takes C heap blocks now and then.
+  long long allocations = 0;
+  long long c_heap_blocks = 0;
   for (auto _ : state) {
+    const long long allocations_before = t_allocations;
+    const long long c_heap_before = t_c_heap_blocks;
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(decide());
     const auto end = std::chrono::steady_clock::now();
+    allocations += t_allocations - allocations_before;
+    c_heap_blocks += t_c_heap_blocks - c_heap_before;
     if (samples.size() < samples.capacity())
       samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
-    const long long before_between = t_allocations;
     between();
-    not_counted += t_allocations - before_between;
   }
-  const long long allocations = t_allocations - allocations_before - not_counted;
-  state.counters["allocs_per_decision"] =
-      static_cast<double>(allocations) /
-      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const auto per_call = [&](long long count) {
+    return static_cast<double>(count) /
+           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  };
+  state.counters["allocs_per_decision"] = per_call(allocations);
+#ifdef REVIVOV_COUNT_C_HEAP
+  if (c_heap_counted) state.counters["mallocs_per_decision"] = per_call(c_heap_blocks);
+#endif
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());
   state.counters["p50_ns"] = samples[samples.size() / 2];
@@ -291,5 +335,170 @@ void BM_MouseDecision_Press(benchmark::State& state) {
   run_timed(state, [&] { return listener.handle_mouse_event(win::WM_MBUTTONDOWN, 0, 0, 0); });
 }
 BENCHMARK(BM_MouseDecision_Press);
+
+// The application's posting around a decision, with the threads it has: this thread is the
+// user-interface thread (its Tcl event loop drains the App event queue when the queue's waker
+// alerts it), and a hook thread of the rig's own runs `press` once per iteration, timed and
+// counted there; `between` follows on the hook thread, neither timed nor counted.
+class HookPathRig {
+ public:
+  using Step = std::function<void()>;
+  HookPathRig() {
+    queue_.set_wake([this] { waker_.wake(); });
+  }
+  ~HookPathRig() { queue_.set_wake({}); }
+  HookPathRig(const HookPathRig&) = delete;
+  HookPathRig& operator=(const HookPathRig&) = delete;
+
+  // Hook thread: as the application's callbacks post.
+  void post(const HookEvent& event) const {
+    gate_->call([&](HookPathRig& rig) { rig.queue_.push(event); });
+  }
+
+  void run(benchmark::State& state, const Step& press, const Step& between) {
+    std::vector<double> samples;
+    samples.reserve(1 << 20);
+    std::atomic<long long> asked{0};
+    std::atomic<long long> done{0};
+    std::atomic<bool> stop{false};
+    long long allocations = 0;
+    long long c_heap_blocks = 0;
+    std::thread hook([&] {
+      press();  // first-use statics are made before counting
+      between();
+      done_waker_.wake();
+      for (long long served = 0;; ++served) {
+        while (asked.load() == served && !stop.load()) std::this_thread::yield();
+        if (stop.load()) return;
+        const long long allocations_before = t_allocations;
+        const long long c_heap_before = t_c_heap_blocks;
+        const auto start = std::chrono::steady_clock::now();
+        press();
+        const auto end = std::chrono::steady_clock::now();
+        allocations += t_allocations - allocations_before;
+        c_heap_blocks += t_c_heap_blocks - c_heap_before;
+        if (samples.size() < samples.capacity())
+          samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+        between();
+        ++done;
+        done_waker_.wake();
+      }
+    });
+    settle(done, 0);
+    for (auto _ : state) {
+      const long long target = ++asked;
+      settle(done, target);
+    }
+    stop = true;
+    hook.join();
+    const auto per_call = [&](long long count) {
+      return static_cast<double>(count) /
+             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    };
+    state.counters["allocs_per_decision"] = per_call(allocations);
+#ifdef REVIVOV_COUNT_C_HEAP
+    if (c_heap_counted) state.counters["mallocs_per_decision"] = per_call(c_heap_blocks);
+#endif
+    state.counters["events_drained"] = static_cast<double>(drained_);
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["p50_ns"] = samples[samples.size() / 2];
+    state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
+  }
+
+ private:
+  // This thread's event loop, blocking, until the hook thread has done `target` presses and
+  // everything posted is drained: only the wakes end each wait.
+  void settle(const std::atomic<long long>& done, long long target) {
+    while (done.load() < target || queue_.size() != 0) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  }
+
+  tk::Interp interp_{false};
+  AppEventQueue queue_;
+  long long drained_ = 0;
+  tk::Waker waker_{[this] {
+    while (queue_.try_pop()) ++drained_;
+  }};
+  tk::Waker done_waker_{[] {}};
+  std::shared_ptr<triggers::CallbackGate<HookPathRig>> gate_ =
+      std::make_shared<triggers::CallbackGate<HookPathRig>>(this);
+};
+
+// The trigger pressed, reported as the application reports it: an App event posted and the
+// user-interface thread woken.
+void BM_HookPath_TriggerPressPosted(benchmark::State& state) {
+  HookPathRig rig;
+  HotkeyRun run;
+  run.callbacks.on_hotkey = [&rig] { rig.post({HookEvent::Kind::hotkey, {}, {}}); };
+  long long missed = 0;
+  rig.run(
+      state,
+      [&] {
+        const triggers::HookVerdict verdict = run.decide(win::WM_KEYDOWN, win::VK_SPACE);
+        missed += verdict.swallow && verdict.work_due ? 0 : 1;
+      },
+      [&] {
+        run.callbacks.presses->handled = run.callbacks.presses->reported.load();
+        run.decide(win::WM_KEYUP, win::VK_SPACE);
+        run.state.release_due = 0;
+      });
+  if (missed != 0) state.SkipWithError("a press did not match the trigger");
+}
+BENCHMARK(BM_HookPath_TriggerPressPosted)->UseRealTime();
+
+// A key typed while the overlay captures the keyboard: handed to the overlay through the queue.
+// Its key-up, swallowed without a post, runs between the presses.
+void BM_HookPath_OverlayKeyPosted(benchmark::State& state) {
+  HookPathRig rig;
+  triggers::OverlayKeyboardListener listener(
+      [] { return true; },
+      [&rig](int vk, int modifiers, int scan_code, int flags) {
+        rig.post({HookEvent::Kind::overlay_key, {}, {vk, modifiers, scan_code, flags}});
+      },
+      [](const std::string&) {});
+  long long missed = 0;
+  rig.run(
+      state, [&] { missed += listener.handle_keyboard_event(win::WM_KEYDOWN, 'A', 30, 0, 0) ? 0 : 1; },
+      [&] { listener.handle_keyboard_event(win::WM_KEYUP, 'A', 30, win::LLKHF_UP, 0); });
+  if (missed != 0) state.SkipWithError("a key was not captured");
+}
+BENCHMARK(BM_HookPath_OverlayKeyPosted)->UseRealTime();
+
+// A configured mouse trigger pressed: the trigger's name and the point go through the queue (a
+// press soon after the last one posts its double as well).
+void BM_HookPath_MousePressPosted(benchmark::State& state) {
+  HookPathRig rig;
+  published().state.publish(triggers::HookState{false, "mouse_middle"});
+  triggers::MouseButtonListener listener(
+      [&rig](const std::string& trigger, win::POINT at) {
+        rig.post({HookEvent::Kind::mouse, trigger, {at.x, at.y, 0, 0}});
+      },
+      [](const std::string&) {},
+      [](std::string_view trigger) { return published().state.load()->configured_trigger == trigger; });
+  long long missed = 0;
+  rig.run(
+      state,
+      [&] {
+        missed += listener.handle_mouse_event(win::WM_MBUTTONDOWN, 0, 0, 0, {640, 480}) ? 0 : 1;
+      },
+      [&] {
+        listener.handle_mouse_event(win::WM_MBUTTONUP, 0, 0, 0, {640, 480});
+      });
+  if (missed != 0) state.SkipWithError("a press was not taken");
+}
+BENCHMARK(BM_HookPath_MousePressPosted)->UseRealTime();
+
+// A listener's status text, as its thread posts it once its hook is installed.
+void BM_HookPath_StatusPosted(benchmark::State& state) {
+  HookPathRig rig;
+  const std::string text = "快捷键已启用：ctrl+alt+space";
+  rig.run(
+      state,
+      [&] {
+        rig.post({HookEvent::Kind::status, text, {}});
+      },
+      [] {});
+}
+BENCHMARK(BM_HookPath_StatusPosted)->UseRealTime();
 
 }  // namespace

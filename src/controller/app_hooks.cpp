@@ -26,33 +26,36 @@ bool related(std::string_view configured, std::string_view normal) {
 
 void RadialInputApp::make_hook_listeners() {
   // Every callback goes through the gate: a hook thread left running after its stop may call
-  // them after this object is gone.
+  // them after this object is gone. They post through the hook lane: no heap block on the way.
   const auto gate = hook_gate;
-  const auto post_status = [gate](const std::string& text) {
-    gate->call([&](RadialInputApp& app) { app.post_app_event("status", text); });
+  const auto post = [gate](const HookEvent& event) {
+    gate->call([&](RadialInputApp& app) { app.post_hook_event(event); });
   };
-  const auto post_overlay_key = [gate](int vk, int modifiers, int scan_code, int flags) {
-    gate->call(
-        [&](RadialInputApp& app) { app.post_app_event("overlay_key", vk, modifiers, scan_code, flags); });
+  const auto post_status = [post](const std::string& text) { post({HookEvent::Kind::status, text, {}}); };
+  const auto post_overlay_key = [post](int vk, int modifiers, int scan_code, int flags) {
+    post({HookEvent::Kind::overlay_key, {}, {vk, modifiers, scan_code, flags}});
   };
   hotkey_listener = std::make_unique<triggers::HotkeyListener>(
-      [gate] { gate->call([](RadialInputApp& app) { app.post_app_event("hotkey"); }); }, post_status,
+      [post] {
+        post({HookEvent::Kind::hotkey, {}, {}});
+      },
+      post_status,
       [gate] {
         return gate->call(false, [](RadialInputApp& app) { return app.overlay->is_input_capture_active(); });
       },
       post_overlay_key, key_hold);
   // Presses and releases carry the point where the hook saw them, for the clicks given back.
   mouse_listener = std::make_unique<triggers::MouseButtonListener>(
-      [gate](const std::string& trigger, win::POINT at) {
-        gate->call([&](RadialInputApp& app) { app.post_app_event("mouse", trigger, at.x, at.y); });
+      [post](const std::string& trigger, win::POINT at) {
+        post({HookEvent::Kind::mouse, trigger, {at.x, at.y, 0, 0}});
       },
       post_status,
       [gate](std::string_view trigger) {
         return gate->call(false,
                           [&](RadialInputApp& app) { return app.should_block_mouse_trigger(trigger); });
       },
-      [gate](const std::string& name, win::POINT at) {
-        gate->call([&](RadialInputApp& app) { app.post_app_event("mouse_event", name, at.x, at.y); });
+      [post](const std::string& name, win::POINT at) {
+        post({HookEvent::Kind::mouse_event, name, {at.x, at.y, 0, 0}});
       },
       [gate](std::string_view name) {
         return gate->call(false, [&](RadialInputApp& app) { return app.should_block_mouse_event(name); });

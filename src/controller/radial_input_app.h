@@ -223,6 +223,8 @@ class RadialInputApp {
   void post_app_event(std::string kind, Args&&... args) {
     app_events.push(AppEvent{std::move(kind), {Json(std::forward<Args>(args))...}});
   }
+  // Hook threads: the same without a heap block (see AppEventQueue's hook lane).
+  void post_hook_event(const HookEvent& event) { app_events.push(event); }
   // UI: arms the next run EVENT_PUMP_MS from now, unless exiting.
   void schedule_event_pump();
   // UI: one run: drains the queue, then re-arms unless exiting.

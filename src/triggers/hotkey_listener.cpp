@@ -212,9 +212,10 @@ void HotkeyListener::start(std::string_view hotkey_text) {
     return HookVerdict{swallow, hotkey_work_due(*callbacks, *state)};
   };
   handlers.due_work = [callbacks = callbacks_, state] { send_due_hotkey_work(*callbacks, *state); };
-  handlers.installed = [callbacks = callbacks_, lock = lock_, id, text] {
+  // Built here, so the hook thread posts it without a heap block.
+  handlers.installed = [callbacks = callbacks_, lock = lock_, id, enabled = "快捷键已启用：" + text] {
     lock->claim(id);
-    report(*callbacks, "快捷键已启用：" + text);
+    report(*callbacks, enabled);
   };
   handlers.refused = [callbacks = callbacks_, text](win::DWORD error) {
     report(*callbacks, "快捷键监听启动失败：" + text + "（错误 " + std::to_string(error) + "）");

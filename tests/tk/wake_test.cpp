@@ -1,7 +1,9 @@
 #include "tk/wake.h"
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -29,6 +31,24 @@ TEST_F(WakeTest, WakesFromAnotherThread_RunTheCallbackOnThisThread_MergedWhileOn
   EXPECT_EQ(ran_on, std::this_thread::get_id());
   waker.wake();
   ASSERT_TRUE(pump_until([&] { return runs == 2; }, 50)) << "a wake after the callback runs it again";
+}
+
+TEST_F(WakeTest, LoopBlockedWithNothingToDo_IsWokenByAWakeFromAnotherThread) {
+  std::atomic<int> runs = 0;
+  tk::Waker waker([&] { ++runs; });
+  // Only a failure waits for this: the loop is meant to return at the wake.
+  bool gave_up = false;
+  tk::Job bound = interp().after(10000, [&] { gave_up = true; });
+  std::atomic<bool> started = false;
+  std::thread other([&] {
+    while (!started) std::this_thread::yield();
+    waker.wake();
+  });
+  started = true;
+  while (runs == 0 && !gave_up) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+  other.join();
+  EXPECT_FALSE(gave_up) << "the blocked loop slept through the wake";
+  EXPECT_EQ(runs.load(), 1);
 }
 
 TEST_F(WakeTest, IdleOnlyPasses_LeaveTheCallbackForTheFullLoop) {
