@@ -301,6 +301,19 @@ TEST_F(HotkeyThread, Trigger_FiresOncePerPress_SwallowsKeyAndKeyUp_ReleasesCtrlA
   EXPECT_EQ(h.record.count("hotkey"), 2);
 }
 
+TEST_F(HotkeyThread, WindowsKeyTrigger_ReleasesOnlyShift_NeverTheWindowsKey) {
+  h.listener->start("Win+Shift+Space");
+  ASSERT_TRUE(wait_for_status("快捷键已启用：Win+Shift+Space"));
+
+  h.desk.press("win+shift+space");
+  ASSERT_TRUE(h.desk.settle());
+  EXPECT_EQ(h.record.count("hotkey"), 1);
+  EXPECT_EQ(sent_key_ups(h.desk), (std::vector<std::vector<int>>{{win::VK_SHIFT}}));
+  EXPECT_TRUE(h.desk.received_combos(target).empty());
+  EXPECT_FALSE(h.desk.key_is_down(win::VK_SHIFT));
+  EXPECT_FALSE(h.desk.key_is_down(win::VK_LWIN));
+}
+
 TEST_F(HotkeyThread, HeldTrigger_FiresOnce_ItsRepeatsAreSwallowedUnreportedUntilItsKeyUp) {
   struct Row {
     const char* name;
