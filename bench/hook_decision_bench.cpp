@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "controller/app_event_queue.h"
@@ -152,42 +153,62 @@ Published& published() {
   return p;
 }
 
+// Times and counts calls on the thread that makes them: the allocations (and, where counted, the
+// C heap blocks) of each call, and its time for the median and the 99th percentile.
+class CallMeasure {
+ public:
+  CallMeasure() { samples_.reserve(1 << 20); }
+  template <typename Call>
+  void measure(Call call) {
+    const long long allocations_before = t_allocations;
+    const long long c_heap_before = t_c_heap_blocks;
+    const auto start = std::chrono::steady_clock::now();
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+    } else {
+      benchmark::DoNotOptimize(call());
+    }
+    const auto end = std::chrono::steady_clock::now();
+    allocations_ += t_allocations - allocations_before;
+    c_heap_blocks_ += t_c_heap_blocks - c_heap_before;
+    if (samples_.size() < samples_.capacity())
+      samples_.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+  }
+  void report(benchmark::State& state) {
+    const auto per_call = [&](long long count) {
+      return static_cast<double>(count) /
+             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    };
+    state.counters["allocs_per_decision"] = per_call(allocations_);
+#ifdef REVIVOV_COUNT_C_HEAP
+    if (c_heap_counted) state.counters["mallocs_per_decision"] = per_call(c_heap_blocks_);
+#endif
+    if (samples_.empty()) return;
+    std::sort(samples_.begin(), samples_.end());
+    state.counters["p50_ns"] = samples_[samples_.size() / 2];
+    state.counters["p99_ns"] = samples_[samples_.size() * 99 / 100];
+  }
+
+ private:
+  std::vector<double> samples_;
+  long long allocations_ = 0;
+  long long c_heap_blocks_ = 0;
+};
+
 // Times each call of `decide` and reports the median, the 99th percentile and the allocations
 // per call. `between` runs after each call, neither timed nor counted: it puts the state back
 // for the next call (Google Benchmark's mean includes it; p50_ns and p99_ns do not).
 template <typename Decide, typename Between>
 void run_timed(benchmark::State& state, Decide decide, Between between) {
-  std::vector<double> samples;
-  samples.reserve(1 << 20);
+  CallMeasure measure;
   benchmark::DoNotOptimize(decide());  // first-use statics are made before counting
   between();
   // Counted around each call only: the benchmark's own loop takes C heap blocks now and then.
-  long long allocations = 0;
-  long long c_heap_blocks = 0;
   for (auto _ : state) {
-    const long long allocations_before = t_allocations;
-    const long long c_heap_before = t_c_heap_blocks;
-    const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(decide());
-    const auto end = std::chrono::steady_clock::now();
-    allocations += t_allocations - allocations_before;
-    c_heap_blocks += t_c_heap_blocks - c_heap_before;
-    if (samples.size() < samples.capacity())
-      samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+    measure.measure(decide);
     between();
   }
-  const auto per_call = [&](long long count) {
-    return static_cast<double>(count) /
-           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-  };
-  state.counters["allocs_per_decision"] = per_call(allocations);
-#ifdef REVIVOV_COUNT_C_HEAP
-  if (c_heap_counted) state.counters["mallocs_per_decision"] = per_call(c_heap_blocks);
-#endif
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  state.counters["p50_ns"] = samples[samples.size() / 2];
-  state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
+  measure.report(state);
 }
 
 template <typename Decide>
@@ -356,13 +377,10 @@ class HookPathRig {
   }
 
   void run(benchmark::State& state, const Step& press, const Step& between) {
-    std::vector<double> samples;
-    samples.reserve(1 << 20);
+    CallMeasure measure;
     std::atomic<long long> asked{0};
     std::atomic<long long> done{0};
     std::atomic<bool> stop{false};
-    long long allocations = 0;
-    long long c_heap_blocks = 0;
     std::thread hook([&] {
       press();  // first-use statics are made before counting
       between();
@@ -370,15 +388,7 @@ class HookPathRig {
       for (long long served = 0;; ++served) {
         while (asked.load() == served && !stop.load()) std::this_thread::yield();
         if (stop.load()) return;
-        const long long allocations_before = t_allocations;
-        const long long c_heap_before = t_c_heap_blocks;
-        const auto start = std::chrono::steady_clock::now();
-        press();
-        const auto end = std::chrono::steady_clock::now();
-        allocations += t_allocations - allocations_before;
-        c_heap_blocks += t_c_heap_blocks - c_heap_before;
-        if (samples.size() < samples.capacity())
-          samples.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+        measure.measure(press);
         between();
         ++done;
         done_waker_.wake();
@@ -391,19 +401,8 @@ class HookPathRig {
     }
     stop = true;
     hook.join();
-    const auto per_call = [&](long long count) {
-      return static_cast<double>(count) /
-             static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    };
-    state.counters["allocs_per_decision"] = per_call(allocations);
-#ifdef REVIVOV_COUNT_C_HEAP
-    if (c_heap_counted) state.counters["mallocs_per_decision"] = per_call(c_heap_blocks);
-#endif
+    measure.report(state);
     state.counters["events_drained"] = static_cast<double>(drained_);
-    if (samples.empty()) return;
-    std::sort(samples.begin(), samples.end());
-    state.counters["p50_ns"] = samples[samples.size() / 2];
-    state.counters["p99_ns"] = samples[samples.size() * 99 / 100];
   }
 
  private:

@@ -9,16 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DREVIVOV_TESTS=OFF >/dev/null
-cmake --build build/release --target revivov
+bash scripts/build-release.sh
 
-if [ -z "${DISPLAY:-}" ]; then
-  # shellcheck source=scripts/xvfb.sh
-  source scripts/xvfb.sh
-  start_private_xvfb
-  echo "No display found: the overlay shows on a private Xvfb at DISPLAY=$DISPLAY" >&2
-fi
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+display_or_private_xvfb "the overlay shows"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"; if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi' EXIT

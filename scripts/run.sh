@@ -14,16 +14,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DREVIVOV_TESTS=OFF >/dev/null
-cmake --build build/release --target revivov
+bash scripts/build-release.sh
 
-if [ -z "${DISPLAY:-}" ]; then
-  # shellcheck source=scripts/xvfb.sh
-  source scripts/xvfb.sh
-  start_private_xvfb
-  echo "No display found: running on a private Xvfb at DISPLAY=$DISPLAY" >&2
-fi
+# shellcheck source=scripts/xvfb.sh
+source scripts/xvfb.sh
+display_or_private_xvfb "running"
 echo "Revivov runs on the simulated Windows desktop: its settings window opens on DISPLAY=$DISPLAY;" \
   "the tray icon, hotkeys and other windows are simulated (bash scripts/demo.sh plays a session)." >&2
 echo "Closing the settings window only hides it, as on Windows: press Ctrl+C here to end the program." >&2

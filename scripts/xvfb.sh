@@ -19,3 +19,10 @@ start_private_xvfb() {
   export DISPLAY=":$(tr -d '[:space:]' <"$dir/display")"
   rm -rf "$dir"
 }
+
+# Keeps DISPLAY when one is set; else starts a private Xvfb and says so, naming what shows there.
+display_or_private_xvfb() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  start_private_xvfb || return 1
+  echo "No display found: $1 on a private Xvfb at DISPLAY=$DISPLAY" >&2
+}

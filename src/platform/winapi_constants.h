@@ -96,6 +96,26 @@ inline constexpr int VK_LMENU = 0xA4;
 inline constexpr int VK_RMENU = 0xA5;
 inline constexpr int VK_PACKET = 0xE7;
 
+// Shift, Ctrl, Alt and the Windows keys, either side or side-neutral.
+constexpr bool is_modifier_key(int vk) {
+  switch (vk) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Hotkey modifier mask (the program's mask of held modifiers).
 inline constexpr int MOD_ALT = 0x0001;
 inline constexpr int MOD_CONTROL = 0x0002;

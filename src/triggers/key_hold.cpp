@@ -24,30 +24,11 @@ win::INPUT replay_record(const win::KBDLLHOOKSTRUCT& key, bool down) {
   return key_record(static_cast<win::WORD>(key.vkCode), static_cast<win::WORD>(key.scanCode), extended | up);
 }
 
-bool is_modifier_key(int vk) {
-  switch (vk) {
-    case win::VK_SHIFT:
-    case win::VK_CONTROL:
-    case win::VK_MENU:
-    case win::VK_LSHIFT:
-    case win::VK_RSHIFT:
-    case win::VK_LCONTROL:
-    case win::VK_RCONTROL:
-    case win::VK_LMENU:
-    case win::VK_RMENU:
-    case win::VK_LWIN:
-    case win::VK_RWIN:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The captured key pressed and released inside its modifiers; a bare modifier is only part of
 // the keys after it, whose masks carry it.
 std::vector<win::INPUT> captured_records(int vk, int modifiers, int scan_code, int flags) {
   std::vector<win::INPUT> records;
-  if (is_modifier_key(vk) || vk <= 0 || vk > 0xFF) return records;
+  if (win::is_modifier_key(vk) || vk <= 0 || vk > 0xFF) return records;
   std::vector<win::WORD> held;
   if ((modifiers & win::MOD_CONTROL) != 0) held.push_back(win::VK_CONTROL);
   if ((modifiers & win::MOD_ALT) != 0) held.push_back(win::VK_MENU);

@@ -17,25 +17,6 @@ win::DWORD side_specific(win::DWORD vk) {
 
 namespace {
 
-bool is_modifier(win::DWORD vk) {
-  switch (vk) {
-    case win::VK_SHIFT:
-    case win::VK_CONTROL:
-    case win::VK_MENU:
-    case win::VK_LSHIFT:
-    case win::VK_RSHIFT:
-    case win::VK_LCONTROL:
-    case win::VK_RCONTROL:
-    case win::VK_LMENU:
-    case win::VK_RMENU:
-    case win::VK_LWIN:
-    case win::VK_RWIN:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void append_text(Core& core, Window& window, const std::string& text) {
   if (text.empty()) return;
   window.text += text;
@@ -119,7 +100,7 @@ void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& /*
     append_text(*this, *front, utf8_of(cp == u'\r' ? U'\n' : cp));
     return;
   }
-  if (is_modifier(event.vk)) return;
+  if (win::is_modifier_key(static_cast<int>(event.vk))) return;
   const bool ctrl = keys[win::VK_CONTROL];
   const bool alt = keys[win::VK_MENU];
   const bool winkey = keys[win::VK_LWIN] || keys[win::VK_RWIN];
