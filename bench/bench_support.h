@@ -41,9 +41,9 @@ class WordsPageProgram : public ScratchInstallation {
  public:
   WordsPageProgram() : app(std::make_unique<RadialInputApp>()) {
     const char* no_xim = std::getenv("REVIVOV_BENCH_NO_XIM");
-    if (no_xim != nullptr && std::string(no_xim) == "1") app->interp->call({"tk", "useinputmethods", 0});
-    app->show_page("words");
-    app->interp->update();
+    if (no_xim != nullptr && std::string(no_xim) == "1") app->interp().call({"tk", "useinputmethods", 0});
+    app->settings().show_page("words");
+    app->interp().update();
   }
   ~WordsPageProgram() { app.reset(); }
   std::unique_ptr<RadialInputApp> app;
@@ -51,7 +51,7 @@ class WordsPageProgram : public ScratchInstallation {
 
 // A round trip to the X server, which it answers only once it has handled every earlier request.
 inline void settle_server(RadialInputApp& app) {
-  app.interp->call({"winfo", "pointerxy", app.root});
+  app.interp().call({"winfo", "pointerxy", app.root()});
 }
 
 }  // namespace bench

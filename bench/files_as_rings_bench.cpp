@@ -69,19 +69,19 @@ Installation& installation() {
 void BM_ImportWordListAsRing(benchmark::State& state) {
   Installation& it = installation();
   RadialInputApp& app = *it.app;
-  const Json rings = app.config["rings"];
+  const Json rings = app.config()["rings"];
   const std::u8string path = it.word_list.u8string();
   for (auto _ : state) {
-    app.dialogs->script({tk::Obj::list({std::string(path.begin(), path.end())}).str(), "ok"});
-    app.import_files_as_rings();
-    app.interp->update();
+    app.dialogs().script({tk::Obj::list({std::string(path.begin(), path.end())}).str(), "ok"});
+    app.settings().import_files_as_rings();
+    app.interp().update();
     bench::settle_server(app);
     state.PauseTiming();
-    if (app.item_rows.size() != std::min(it.vocabulary, settings::kImportedItemsPerFile))
+    if (app.settings().item_rows.size() != std::min(it.vocabulary, settings::kImportedItemsPerFile))
       state.SkipWithError("the new ring is not in the item table");
-    app.config["rings"] = rings;
-    app.load_ring_editor(0);
-    app.interp->update();
+    app.config()["rings"] = rings;
+    app.settings().load_ring_editor(0);
+    app.interp().update();
     bench::settle_server(app);
     state.ResumeTiming();
   }
@@ -104,17 +104,17 @@ void BM_LoadImportedRing(benchmark::State& state) {
   RadialInputApp& app = *it.app;
   std::vector<std::string> words = textimport::extract_items_from_file(it.word_list);
   words.resize(std::min(words.size(), static_cast<size_t>(state.range(0))));
-  const Json small = app.config["rings"][0];
+  const Json small = app.config()["rings"][0];
   const settings::ImportedItems items = settings::imported_ring_items(words, words.size());
-  app.config["rings"] =
+  app.config()["rings"] =
       Json::array({small, Json{{"name", "词表"}, {"shortcut", "2"}, {"items", items.items}}});
   for (auto _ : state) {
-    app.load_ring_editor(1);
-    app.interp->update();
+    app.settings().load_ring_editor(1);
+    app.interp().update();
     bench::settle_server(app);
     state.PauseTiming();
-    app.load_ring_editor(0);
-    app.interp->update();
+    app.settings().load_ring_editor(0);
+    app.interp().update();
     bench::settle_server(app);
     state.ResumeTiming();
   }

@@ -45,14 +45,14 @@ struct Program {
   // The program's own loop, blocking between events, for a while.
   void run_for(Clock::duration span) {
     const Clock::time_point end = Clock::now() + span;
-    while (Clock::now() < end && app->interp->root_exists()) {
-      app->interp->after(1, [] {});  // bounds the blocking wait below
+    while (Clock::now() < end && app->interp().root_exists()) {
+      app->interp().after(1, [] {});  // bounds the blocking wait below
       Tcl_DoOneEvent(0);
     }
   }
   // One open by the typed trigger; the time until the overlay is painted.
   double open() {
-    app->ignore_hotkey_until = 0;
+    app->ignore_hotkey_until(0);
     const Clock::time_point start = Clock::now();
     // Key-downs only: the trigger fires on the space's key-down, and the key-ups go to the open
     // overlay after the measured point.
@@ -60,17 +60,17 @@ struct Program {
     desk.key_down(win::VK_MENU);
     desk.key_down(win::VK_SPACE);
     const Clock::time_point give_up = start + std::chrono::seconds(5);
-    while (!app->overlay->visible && Clock::now() < give_up) {
-      app->interp->after(1, [] {});
+    while (!app->overlay().visible && Clock::now() < give_up) {
+      app->interp().after(1, [] {});
       Tcl_DoOneEvent(0);
     }
-    if (!app->overlay->visible) {
-      std::fprintf(stderr, "the overlay did not open: %s (%zu queued)\n", app->status_var->get().c_str(),
-                   app->app_events.size());
+    if (!app->overlay().visible) {
+      std::fprintf(stderr, "the overlay did not open: %s (%zu queued)\n", app->status().c_str(),
+                   app->app_events().size());
       std::abort();
     }
     shown_after = std::chrono::duration<double>(Clock::now() - start).count();
-    app->interp->update();
+    app->interp().update();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     desk.key_up(win::VK_SPACE);
     desk.key_up(win::VK_MENU);
@@ -79,8 +79,8 @@ struct Program {
     return seconds;
   }
   void close() {
-    app->overlay->hide();
-    app->interp->update();
+    app->overlay().hide();
+    app->interp().update();
   }
 };
 

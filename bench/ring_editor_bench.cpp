@@ -41,17 +41,17 @@ Json ring_of(int items) {
 void BM_LoadRingEditor(benchmark::State& state) {
   RadialInputApp& app = *installation().app;
   const int items = static_cast<int>(state.range(0));
-  app.config["rings"] = Json::array({ring_of(8), ring_of(items)});
+  app.config()["rings"] = Json::array({ring_of(8), ring_of(items)});
   for (auto _ : state) {
-    app.load_ring_editor(1);
-    app.interp->update();  // lay the rows out and map them, as the visible page would
+    app.settings().load_ring_editor(1);
+    app.interp().update();  // lay the rows out and map them, as the visible page would
     bench::settle_server(app);
-    Json back = app.get_item_editor_items();
+    Json back = app.settings().get_item_editor_items();
     benchmark::DoNotOptimize(back);
     state.PauseTiming();
     if (back.size() != static_cast<size_t>(items)) state.SkipWithError("the rows did not read back");
-    app.load_ring_editor(0);  // the next load replaces a small ring, as a switch does
-    app.interp->update();
+    app.settings().load_ring_editor(0);  // the next load replaces a small ring, as a switch does
+    app.interp().update();
     bench::settle_server(app);
     state.ResumeTiming();
   }

@@ -31,7 +31,7 @@ void shell_open_address(const std::string& address) {
 }
 
 void schedule_open_refocus(RadialInputApp& app, bool refocus_overlay) {
-  if (refocus_overlay) app.interp->after(OPEN_REFOCUS_MS, [&app] { app.overlay->focus_for_keys(); });
+  if (refocus_overlay) app.interp().after(OPEN_REFOCUS_MS, [&app] { app.overlay().focus_for_keys(); });
 }
 
 // Opening never waits for or focuses the target window.
@@ -66,21 +66,21 @@ void RadialInputApp::perform_item_action(const Json& action, std::uint64_t hwnd,
     return;
   }
   if (type == "hotkey") {
-    send_hotkey(value, hwnd, focus_hwnd, refocus_overlay);
+    insertion_->send_hotkey(value, hwnd, focus_hwnd, refocus_overlay);
   } else if (type == "open") {
     open_target(*this, value, refocus_overlay);
   } else if (type == "url") {
     open_address(*this, value, refocus_overlay);
   } else {
     // "text" and every type not named above.
-    const std::string suffix = apply_suffix ? text_or(config, "insert_suffix", "") : std::string();
-    insert_text(value + suffix, hwnd, focus_hwnd, refocus_overlay);
+    const std::string suffix = apply_suffix ? text_or(config_, "insert_suffix", "") : std::string();
+    insertion_->insert_text(value + suffix, hwnd, focus_hwnd, refocus_overlay);
   }
 }
 
 void RadialInputApp::perform_center_action(std::uint64_t hwnd, std::uint64_t focus_hwnd,
                                            bool refocus_overlay) {
-  const Json& action = config::member(config, "center_action");
+  const Json& action = config::member(config_, "center_action");
   const std::string type = text_or(action, "type", "none");
   // Each kind answers an empty value in its own way.
   const std::string value = text_or(action, "value", "");
@@ -91,10 +91,10 @@ void RadialInputApp::perform_center_action(std::uint64_t hwnd, std::uint64_t foc
     if (value.empty()) {
       set_status("动作内容为空");
     } else {
-      insert_text(value, hwnd, focus_hwnd, refocus_overlay);  // never with the suffix
+      insertion_->insert_text(value, hwnd, focus_hwnd, refocus_overlay);  // never with the suffix
     }
   } else if (type == "hotkey") {
-    send_hotkey(value, hwnd, focus_hwnd, refocus_overlay);
+    insertion_->send_hotkey(value, hwnd, focus_hwnd, refocus_overlay);
   } else if (type == "open") {
     open_target(*this, value, refocus_overlay);
   } else if (type == "url") {
@@ -106,9 +106,9 @@ void RadialInputApp::perform_center_action(std::uint64_t hwnd, std::uint64_t foc
 
 bool RadialInputApp::hide_after_select_enabled() {
   try {
-    return hide_after_select_var->get_bool();
+    return settings_->hide_after_select_var->get_bool();
   } catch (...) {
-    const Json* value = config::find_member(config, "hide_after_select");
+    const Json* value = config::find_member(config_, "hide_after_select");
     return value == nullptr || config::is_truthy(*value);
   }
 }

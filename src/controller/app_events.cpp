@@ -44,45 +44,45 @@ struct OnExit {
 }  // namespace
 
 void RadialInputApp::schedule_event_pump() {
-  if (exiting) return;
-  if (!interp->root_exists()) {
-    event_pump_job.reset();
+  if (exiting_) return;
+  if (!interp_->root_exists()) {
+    event_pump_job_.reset();
     return;
   }
-  event_pump_job = interp->after(EVENT_PUMP_MS, [this] { process_app_events(); });
+  event_pump_job_ = interp_->after(EVENT_PUMP_MS, [this] { process_app_events(); });
 }
 
 void RadialInputApp::process_app_events() {
-  event_pump_job.reset();
+  event_pump_job_.reset();
   drain_app_events();
-  if (!exiting) schedule_event_pump();
+  if (!exiting_) schedule_event_pump();
 }
 
 void RadialInputApp::drain_app_events() {
-  if (draining_app_events || exiting) return;
-  draining_app_events = true;
+  if (draining_app_events_ || exiting_) return;
+  draining_app_events_ = true;
   try {
     // "退出" runs inside this drain and destroys the root: nothing behind it may reach Tk.
-    while (!exiting) {
-      std::optional<AppEvent> event = app_events.try_pop();
+    while (!exiting_) {
+      std::optional<AppEvent> event = app_events_.try_pop();
       if (!event) break;
       handle_app_event(*event);
     }
   } catch (...) {
     // A failing handler ends this run's drain; the events behind it wait for the next run.
   }
-  draining_app_events = false;
-  if (!exiting) release_held_keys_when_delivered();
+  draining_app_events_ = false;
+  if (!exiting_) insertion_->release_held_keys_when_delivered();
 }
 
 void RadialInputApp::start_event_wake() {
-  event_waker = std::make_unique<tk::Waker>([this] { drain_app_events(); });
-  app_events.set_wake([waker = event_waker.get()] { waker->wake(); });
+  event_waker_ = std::make_unique<tk::Waker>([this] { drain_app_events(); });
+  app_events_.set_wake([waker = event_waker_.get()] { waker->wake(); });
 }
 
 void RadialInputApp::stop_event_wake() {
-  app_events.set_wake({});
-  event_waker.reset();
+  app_events_.set_wake({});
+  event_waker_.reset();
 }
 
 void RadialInputApp::handle_app_event(const AppEvent& event) {
@@ -93,11 +93,11 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
     // However it ends, the hook's transition window ends with it: from here the overlay is open
     // and captures, or it is not and the keys typed meanwhile go to the window after all.
     OnExit handled{[this] {
-      if (!overlay->visible) key_hold->begin();
-      hotkey_listener->press_handled();
+      if (!overlay_->visible) insertion_->key_hold()->begin();
+      hotkey_listener_->press_handled();
     }};
-    if (shortcut_recorder_callback) {
-      complete_shortcut_recording(hotkey_var->get());
+    if (settings_->recording_shortcut()) {
+      settings_->complete_shortcut_recording(settings_->hotkey_text());
     } else {
       handle_hotkey_trigger();
     }
@@ -109,14 +109,14 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
     hand_over_overlay_key(event);
   } else if (kind == "tray_menu") {
     // The capture is paused for exactly as long as the menu is open, also when it fails.
-    overlay->pause_input_capture();
+    overlay_->pause_input_capture();
     try {
-      tray->show_menu();
+      tray_->show_menu();
     } catch (...) {
-      overlay->resume_input_capture();
+      overlay_->resume_input_capture();
       throw;
     }
-    overlay->resume_input_capture();
+    overlay_->resume_input_capture();
   } else if (kind == "tray_show_settings") {
     show_settings();
   }
@@ -129,17 +129,17 @@ void RadialInputApp::hand_over_overlay_key(const AppEvent& event) {
   const std::array<long long, 4> signature{integer_argument(event, 0), integer_argument(event, 1),
                                            event.args.size() > 2 ? integer_argument(event, 2) : 0,
                                            event.args.size() > 3 ? integer_argument(event, 3) : 0};
-  if (!overlay->visible) {
+  if (!overlay_->visible) {
     // Captured while the overlay was closing: the key was meant for the window after all.
-    key_hold->add_captured(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
-                           static_cast<int>(signature[2]), static_cast<int>(signature[3]));
+    insertion_->key_hold()->add_captured(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
+                                         static_cast<int>(signature[2]), static_cast<int>(signature[3]));
     return;
   }
-  const double now = monotonic_clock();
+  const double now = clock_();
   // A repeat is measured from the last key handed on, not from the last one dropped.
-  if (last_overlay_key_signature == signature && now - last_overlay_key_time < OVERLAY_KEY_REPEAT_S) return;
-  last_overlay_key_signature = signature;
-  last_overlay_key_time = now;
-  overlay->handle_global_key(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
-                             static_cast<int>(signature[2]), static_cast<int>(signature[3]));
+  if (last_overlay_key_signature_ == signature && now - last_overlay_key_time_ < OVERLAY_KEY_REPEAT_S) return;
+  last_overlay_key_signature_ = signature;
+  last_overlay_key_time_ = now;
+  overlay_->handle_global_key(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
+                              static_cast<int>(signature[2]), static_cast<int>(signature[3]));
 }

@@ -27,7 +27,7 @@ bool related(std::string_view configured, std::string_view normal) {
 void RadialInputApp::make_hook_listeners() {
   // Every callback goes through the gate: a hook thread left running after its stop may call
   // them after this object is gone. They post through the hook lane: no heap block on the way.
-  const auto gate = hook_gate;
+  const auto gate = hook_gate_;
   const auto post = [gate](const HookEvent& event) {
     gate->call([&](RadialInputApp& app) { app.post_hook_event(event); });
   };
@@ -35,17 +35,17 @@ void RadialInputApp::make_hook_listeners() {
   const auto post_overlay_key = [post](int vk, int modifiers, int scan_code, int flags) {
     post({HookEvent::Kind::overlay_key, {}, {vk, modifiers, scan_code, flags}});
   };
-  hotkey_listener = std::make_unique<triggers::HotkeyListener>(
+  hotkey_listener_ = std::make_unique<triggers::HotkeyListener>(
       [post] {
         post({HookEvent::Kind::hotkey, {}, {}});
       },
       post_status,
       [gate] {
-        return gate->call(false, [](RadialInputApp& app) { return app.overlay->is_input_capture_active(); });
+        return gate->call(false, [](RadialInputApp& app) { return app.overlay().is_input_capture_active(); });
       },
-      post_overlay_key, key_hold);
+      post_overlay_key, insertion_->key_hold());
   // Presses and releases carry the point where the hook saw them, for the clicks given back.
-  mouse_listener = std::make_unique<triggers::MouseButtonListener>(
+  mouse_listener_ = std::make_unique<triggers::MouseButtonListener>(
       [post](const std::string& trigger, win::POINT at) {
         post({HookEvent::Kind::mouse, trigger, {at.x, at.y, 0, 0}});
       },
@@ -60,49 +60,47 @@ void RadialInputApp::make_hook_listeners() {
       [gate](std::string_view name) {
         return gate->call(false, [&](RadialInputApp& app) { return app.should_block_mouse_event(name); });
       });
-  overlay_keyboard_listener = std::make_unique<triggers::OverlayKeyboardListener>(
+  overlay_keyboard_listener_ = std::make_unique<triggers::OverlayKeyboardListener>(
       [gate] {
         return gate->call(false, [](RadialInputApp& app) {
-          return app.overlay->is_input_capture_active() &&
-                 !app.hotkey_listener->is_overlay_keyboard_lock_active();
+          return app.overlay().is_input_capture_active() &&
+                 !app.hotkey_listener_->is_overlay_keyboard_lock_active();
         });
       },
-      post_overlay_key, post_status, key_hold);
+      post_overlay_key, post_status, insertion_->key_hold());
 
   publish_hook_state();
-  // The trigger field is the configured trigger's fallback.
-  hotkey_var->on_write([this] { publish_hook_state(); });
 }
 
 void RadialInputApp::start_hook_listeners() {
-  mouse_listener->start();
-  overlay_keyboard_listener->start();
-  hotkey_listener->start(hotkey_var->get());
+  mouse_listener_->start();
+  overlay_keyboard_listener_->start();
+  hotkey_listener_->start(settings_->hotkey_text());
 }
 
 void RadialInputApp::stop_hook_listeners() {
-  if (hotkey_listener) hotkey_listener->stop();
-  if (mouse_listener) mouse_listener->stop();
-  if (overlay_keyboard_listener) overlay_keyboard_listener->stop();
+  if (hotkey_listener_) hotkey_listener_->stop();
+  if (mouse_listener_) mouse_listener_->stop();
+  if (overlay_keyboard_listener_) overlay_keyboard_listener_->stop();
 }
 
 void RadialInputApp::publish_hook_state() {
   triggers::HookState state;
   state.right_hold_mode = right_hold_selection_enabled();
-  const Json* hotkey = config::find_member(config, "hotkey");
+  const Json* hotkey = config::find_member(config_, "hotkey");
   state.configured_trigger =
-      triggers::normalize_trigger(hotkey != nullptr ? config::text_form(*hotkey) : hotkey_var->get());
-  hook_state.publish(std::move(state));
+      triggers::normalize_trigger(hotkey != nullptr ? config::text_form(*hotkey) : settings_->hotkey_text());
+  hook_state_.publish(std::move(state));
 }
 
 bool RadialInputApp::right_hold_selection_enabled() const {
-  const Json* mode = config::find_member(config, "selection_mode");
+  const Json* mode = config::find_member(config_, "selection_mode");
   return (mode != nullptr ? config::text_form(*mode) : "direct") == "right_hold_release";
 }
 
 bool RadialInputApp::overlay_captures_cursor() const {
   try {
-    return overlay->is_input_capture_active() && overlay->contains_screen_point(platform::get_cursor_pos());
+    return overlay_->is_input_capture_active() && overlay_->contains_screen_point(platform::get_cursor_pos());
   } catch (...) {
     return false;
   }
@@ -120,9 +118,9 @@ bool RadialInputApp::cursor_is_in_work_area() const {
 // `normal` comes from the listener's fixed names, already in normal form: the hook thread
 // normalises nothing.
 bool RadialInputApp::should_block_mouse_trigger(std::string_view normal) const {
-  if (overlay->placement_editor_active) return false;
-  const auto state = hook_state.load();
-  const bool visible = overlay->visible;
+  if (overlay_->placement_editor_active) return false;
+  const auto state = hook_state_.load();
+  const bool visible = overlay_->visible;
   if (normal == "mouse_right" && state->right_hold_mode && (visible || cursor_is_in_work_area())) return true;
   if (visible && !overlay_captures_cursor()) return false;
   if (related(state->configured_trigger, normal)) return true;
@@ -132,10 +130,10 @@ bool RadialInputApp::should_block_mouse_trigger(std::string_view normal) const {
 }
 
 bool RadialInputApp::should_block_mouse_event(std::string_view name) const {
-  const auto state = hook_state.load();
+  const auto state = hook_state_.load();
   if (state->right_hold_mode && name == "mouse_right_down")
     return overlay_captures_cursor() || cursor_is_in_work_area();
   if (state->right_hold_mode && name == "mouse_right_up")
-    return right_hold_pending || right_hold_active || cursor_is_in_work_area();
+    return right_hold_pending_ || right_hold_active_ || cursor_is_in_work_area();
   return overlay_captures_cursor() && name.starts_with("mouse_");
 }

@@ -38,28 +38,17 @@ void cancel_job(std::optional<tk::Job>& job) {
 }  // namespace
 
 void RadialInputApp::show_settings() {
-  interp->call({"wm", "deiconify", root});
-  interp->try_call({"wm", "state", root, "normal"});
-  interp->call({"raise", root});
-  interp->call({"focus", "-force", root});
+  interp_->call({"wm", "deiconify", root_});
+  interp_->try_call({"wm", "state", root_, "normal"});
+  interp_->call({"raise", root_});
+  interp_->call({"focus", "-force", root_});
   set_status("设置窗口已打开");
 }
 
 void RadialInputApp::hide_to_tray() {
-  overlay->hide();
-  interp->call({"wm", "withdraw", root});
+  overlay_->hide();
+  interp_->call({"wm", "withdraw", root_});
   set_status("已在后台运行");
-}
-
-void RadialInputApp::test_overlay() {
-  try {
-    config = collect_ui_config();
-  } catch (const std::exception& error) {
-    dialogs->message("设置有误", error.what(), "error", root);
-    return;
-  }
-  publish_hook_state();
-  overlay->show();
 }
 
 void RadialInputApp::open_readme() {
@@ -87,31 +76,34 @@ void RadialInputApp::show_about() {
   const std::string text = name + " " + std::string(config::APP_VERSION) + "\n\n安装目录：" +
                            utf8_path(config::APP_DIR()) + "\n配置文件：" + utf8_path(config::CONFIG_FILE()) +
                            "\n\n关闭设置窗口会隐藏到托盘；退出请使用托盘右键菜单。";
-  dialogs->message("关于 " + name, text, "info", root);
+  dialogs_->message("关于 " + name, text, "info", root_);
+}
+
+void RadialInputApp::cancel_event_pump() {
+  cancel_job(event_pump_job_);
 }
 
 void RadialInputApp::exit_app() {
-  if (exiting) return;
-  exiting = true;
+  if (exiting_) return;
+  exiting_ = true;
   close();
 }
 
 void RadialInputApp::close() {
-  cancel_shortcut_recording();
-  cancel_job(right_hold_job);  // cancel_right_hold_job() takes this over with trigger handling
-  right_hold_pending = false;
-  right_hold_active = false;
-  cancel_job(event_pump_job);
+  settings_->close();
+  cancel_job(right_hold_job_);  // cancel_right_hold_job() takes this over with trigger handling
+  right_hold_pending_ = false;
+  right_hold_active_ = false;
+  cancel_job(event_pump_job_);
   stop_event_wake();
-  finish_clipboard_restore();  // before the root goes: the user's clipboard is not lost at exit
-  cancel_job(preview_redraw_job);
+  insertion_->close();  // before the root goes: the user's clipboard is not lost at exit
   stop_hook_listeners();
-  if (overlay) overlay->hide();
-  key_hold->release();  // keys held at the end still reach their window
-  if (tray) tray->remove();
-  if (single_instance) {
-    single_instance->close();
-    single_instance.reset();
+  if (overlay_) overlay_->hide();
+  insertion_->key_hold()->release();  // keys held at the end still reach their window
+  if (tray_) tray_->remove();
+  if (single_instance_) {
+    single_instance_->close();
+    single_instance_.reset();
   }
-  interp->try_call({"destroy", root});
+  interp_->try_call({"destroy", root_});
 }

@@ -66,9 +66,9 @@ bool is_release_of(std::string_view name, std::string_view trigger) {
 }  // namespace
 
 void RadialInputApp::handle_hotkey_trigger() {
-  if (monotonic_clock() < ignore_hotkey_until) return;
+  if (clock_() < ignore_hotkey_until_) return;
   try {
-    overlay->toggle();
+    overlay_->toggle();
   } catch (const ValidationError& error) {
     set_status(error.what());  // a fixed point that is no number: nothing opens
   }
@@ -76,132 +76,132 @@ void RadialInputApp::handle_hotkey_trigger() {
 
 void RadialInputApp::handle_mouse_trigger(const std::string& trigger,
                                           std::optional<platform::ScreenPoint> at) {
-  if (overlay->placement_editor_active) return;
-  if (handle_shortcut_recording_mouse(trigger)) return;
+  if (overlay_->placement_editor_active) return;
+  if (settings_->handle_shortcut_recording_mouse(trigger)) return;
   const std::string normal = triggers::normalize_trigger(trigger);
   // In right-hold mode the right press travels as a button state; its double form goes on.
   if (right_hold_selection_enabled() && normal == "mouse_right") return;
-  if (overlay->visible && !overlay_captures_cursor()) {
+  if (overlay_->visible && !overlay_captures_cursor()) {
     // A click elsewhere (the task bar, another monitor) gets the desktop back for a while.
-    overlay->pause_input_capture(TRAY_CAPTURE_PAUSE_MS);
+    overlay_->pause_input_capture(TRAY_CAPTURE_PAUSE_MS);
     return;
   }
-  if (overlay->visible && normal == "mouse_left") return;
-  const Json* hotkey = config::find_member(config, "hotkey");
-  const std::string configured = hotkey != nullptr ? config::text_form(*hotkey) : hotkey_var->get();
+  if (overlay_->visible && normal == "mouse_left") return;
+  const Json* hotkey = config::find_member(config_, "hotkey");
+  const std::string configured = hotkey != nullptr ? config::text_form(*hotkey) : settings_->hotkey_text();
   const std::string configured_normal = triggers::normalize_trigger(configured);
-  if (lone_press && (normal == kDoublePrefix.data() + lone_press->trigger || normal == lone_press->trigger)) {
+  if (lone_press_ &&
+      (normal == kDoublePrefix.data() + lone_press_->trigger || normal == lone_press_->trigger)) {
     // The second press came: the first was half of a double, not a click of its own.
-    if (lone_press->job) lone_press->job->cancel();
-    lone_press.reset();
+    if (lone_press_->job) lone_press_->job->cancel();
+    lone_press_.reset();
   }
-  if (!overlay->visible && configured_normal.starts_with(kDoublePrefix) &&
+  if (!overlay_->visible && configured_normal.starts_with(kDoublePrefix) &&
       configured_normal.substr(kDoublePrefix.size()) == normal && button_of(normal)) {
     // The hook swallowed this press only because a double press may follow.
     LonePress lone{normal, at.value_or(platform::get_cursor_pos()), std::nullopt, false, std::nullopt};
-    lone.job = interp->after(kLonePressWaitMs, [this] { give_back_lone_press(); });
-    lone_press = std::move(lone);
+    lone.job = interp_->after(kLonePressWaitMs, [this] { give_back_lone_press(); });
+    lone_press_ = std::move(lone);
     return;
   }
   if (triggers::trigger_matches_mouse(configured, trigger)) {
     try {
-      overlay->toggle();
+      overlay_->toggle();
     } catch (const ValidationError& error) {
       set_status(error.what());
     }
     return;
   }
-  if (overlay->visible) overlay->handle_mouse_trigger(trigger);
+  if (overlay_->visible) overlay_->handle_mouse_trigger(trigger);
 }
 
 void RadialInputApp::handle_mouse_event(const std::string& name, std::optional<platform::ScreenPoint> at) {
-  if (lone_press && is_release_of(name, lone_press->trigger)) {
+  if (lone_press_ && is_release_of(name, lone_press_->trigger)) {
     const platform::ScreenPoint release = at.value_or(platform::get_cursor_pos());
-    if (!lone_press->down_given_back) {
-      lone_press->release = release;  // given back with its press
+    if (!lone_press_->down_given_back) {
+      lone_press_->release = release;  // given back with its press
       return;
     }
-    if (auto button = button_of(lone_press->trigger)) platform::send_button_at(*button, false, release);
-    lone_press.reset();
+    if (auto button = button_of(lone_press_->trigger)) platform::send_button_at(*button, false, release);
+    lone_press_.reset();
     return;
   }
   if (name == "mouse_right_down" && right_hold_selection_enabled()) {
     begin_right_hold_selection(at);
-  } else if (name == "mouse_right_up" && (right_hold_pending || right_hold_active)) {
+  } else if (name == "mouse_right_up" && (right_hold_pending_ || right_hold_active_)) {
     finish_right_hold_selection(at);
   } else if (overlay_captures_cursor()) {
-    overlay->handle_locked_mouse_event(name);
+    overlay_->handle_locked_mouse_event(name);
   }
   // Otherwise the swallowed event is dropped.
 }
 
 void RadialInputApp::begin_right_hold_selection(std::optional<platform::ScreenPoint> at) {
-  if (!right_hold_selection_enabled() || right_hold_pending || right_hold_active) return;
+  if (!right_hold_selection_enabled() || right_hold_pending_ || right_hold_active_) return;
   const platform::ScreenPoint cursor = platform::get_cursor_pos();
-  right_hold_origin = {cursor.x, cursor.y};
-  right_hold_press = at.value_or(cursor);
-  if (overlay->visible) {
+  right_hold_origin_ = {cursor.x, cursor.y};
+  right_hold_press_ = at.value_or(cursor);
+  if (overlay_->visible) {
     // Opened before (by the keyboard trigger, say): it stays where it is and the release chooses.
-    right_hold_active = true;
-    overlay->focus_for_keys();
+    right_hold_active_ = true;
+    overlay_->focus_for_keys();
     return;
   }
-  right_hold_pending = true;
+  right_hold_pending_ = true;
   cancel_right_hold_job();
-  right_hold_job = interp->after(RIGHT_HOLD_DELAY_MS, [this] { activate_right_hold_selection(); });
+  right_hold_job_ = interp_->after(RIGHT_HOLD_DELAY_MS, [this] { activate_right_hold_selection(); });
 }
 
 void RadialInputApp::activate_right_hold_selection() {
-  right_hold_job.reset();
-  if (!right_hold_pending || !right_hold_selection_enabled()) return;
-  right_hold_pending = false;
-  if (overlay->visible) {
+  right_hold_job_.reset();
+  if (!right_hold_pending_ || !right_hold_selection_enabled()) return;
+  right_hold_pending_ = false;
+  if (overlay_->visible) {
     // Opened meanwhile (by the trigger): it keeps its place and target; the release chooses.
-    right_hold_active = true;
-    overlay->focus_for_keys();
+    right_hold_active_ = true;
+    overlay_->focus_for_keys();
     return;
   }
   try {
-    overlay->show(platform::ScreenPoint{right_hold_origin.first, right_hold_origin.second});
+    overlay_->show(platform::ScreenPoint{right_hold_origin_.first, right_hold_origin_.second});
   } catch (const ValidationError& error) {
     set_status(error.what());
   }
   // False when the show opened nothing (no rings); the release is then dropped.
-  right_hold_active = overlay->visible.load();
+  right_hold_active_ = overlay_->visible.load();
 }
 
 void RadialInputApp::finish_right_hold_selection(std::optional<platform::ScreenPoint> at) {
-  const bool was_pending = right_hold_pending;
-  const bool was_active = right_hold_active;
+  const bool was_pending = right_hold_pending_;
+  const bool was_active = right_hold_active_;
   cancel_right_hold_job();
-  right_hold_pending = false;
-  right_hold_active = false;
+  right_hold_pending_ = false;
+  right_hold_active_ = false;
   if (was_active) {
-    overlay->finish_right_hold_selection();
+    overlay_->finish_right_hold_selection();
   } else if (was_pending) {
     // Released before the delay: the swallowed click goes back where it happened, down at the
     // press and up at the release.
-    const platform::ScreenPoint press = right_hold_press;
+    const platform::ScreenPoint press = right_hold_press_;
     const platform::ScreenPoint release = at.value_or(platform::get_cursor_pos());
-    interp->after(RIGHT_CLICK_REPLAY_MS, [press, release] {
+    interp_->after(RIGHT_CLICK_REPLAY_MS, [press, release] {
       platform::send_click_at(platform::MouseButton::right, press, release);
     });
   }
 }
 
 void RadialInputApp::cancel_right_hold_job() {
-  if (right_hold_job) {
+  if (right_hold_job_) {
     try {
-      right_hold_job->cancel();
+      right_hold_job_->cancel();
     } catch (...) {
     }
   }
-  right_hold_job.reset();
+  right_hold_job_.reset();
 }
 
-platform::ScreenPoint RadialInputApp::get_launch_center(
-    std::optional<platform::ScreenPoint> cursor_override) {
-  const Json& placement = config::member(config, "placement");
+platform::ScreenPoint RadialInputApp::launch_center(std::optional<platform::ScreenPoint> cursor_override) {
+  const Json& placement = config::member(config_, "placement");
   const Json* mode = config::find_member(placement, "mode");
   if (mode != nullptr && mode->is_string() && mode->get_ref<const std::string&>() == "fixed")
     return {fixed_coordinate(placement, "fixed_x"), fixed_coordinate(placement, "fixed_y")};
@@ -210,23 +210,40 @@ platform::ScreenPoint RadialInputApp::get_launch_center(
 }
 
 void RadialInputApp::give_back_lone_press() {
-  if (!lone_press) return;
-  lone_press->job.reset();
-  const std::optional<platform::MouseButton> button = button_of(lone_press->trigger);
+  if (!lone_press_) return;
+  lone_press_->job.reset();
+  const std::optional<platform::MouseButton> button = button_of(lone_press_->trigger);
   if (!button) {
-    lone_press.reset();
-  } else if (lone_press->release) {
-    platform::send_click_at(*button, lone_press->press, *lone_press->release);
-    lone_press.reset();
+    lone_press_.reset();
+  } else if (lone_press_->release) {
+    platform::send_click_at(*button, lone_press_->press, *lone_press_->release);
+    lone_press_.reset();
   } else {
     // Still held: the release goes back when it comes.
-    platform::send_button_at(*button, true, lone_press->press);
-    lone_press->down_given_back = true;
+    platform::send_button_at(*button, true, lone_press_->press);
+    lone_press_->down_given_back = true;
   }
 }
 
-void RadialInputApp::release_held_keys_when_delivered() {
-  if (!key_hold->holding()) return;
-  if (insertion_in_flight || hotkey_sends_pending > 0) return;
-  key_hold->release();
+void RadialInputApp::set_right_hold_flags(bool pending, bool active) {
+  right_hold_pending_ = pending;
+  right_hold_active_ = active;
+}
+
+// The configuration's trigger, else the text being edited in the settings form.
+std::string RadialInputApp::configured_trigger() const {
+  const Json* hotkey = config::find_member(config_, "hotkey");
+  return hotkey != nullptr ? config::text_form(*hotkey) : settings_->hotkey_text();
+}
+
+std::pair<std::string, std::string> RadialInputApp::fixed_point_texts() const {
+  return {settings_->fixed_x_var->get(), settings_->fixed_y_var->get()};
+}
+
+void RadialInputApp::confirm_fixed_placement(platform::ScreenPoint center) {
+  settings_->confirm_fixed_placement(center);
+}
+
+void RadialInputApp::cancel_fixed_placement() {
+  settings_->cancel_fixed_placement();
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "config/items.h"
-#include "controller/radial_input_app.h"
 #include "overlay/draw_support.h"
 #include "overlay/radial_overlay.h"
 
@@ -28,9 +27,9 @@ void RadialOverlay::insert_word_from(int ring_index, int segment_index, bool for
   if (item == nullptr) return;
   const Json action = config::parse_item_action(*item);
   if (text_of(action, "value").empty()) return;
-  const bool keep_overlay = !force_hide && !app->hide_after_select_enabled();
+  const bool keep_overlay = !force_hide && !host->hide_after_select_enabled();
   if (!keep_overlay) hide();
-  app->perform_item_action(action, previous_hwnd, previous_focus_hwnd, true, keep_overlay);
+  host->perform_item_action(action, previous_hwnd, previous_focus_hwnd, true, keep_overlay);
   if (keep_overlay && is_square_mode()) reset_square_to_ring_stage();
 }
 
@@ -43,13 +42,13 @@ void RadialOverlay::toggle_center_mode() {
   center_mode_active = !center_mode_active;
   update_hover_selection();
   draw();
-  app->set_status(center_mode_active ? "中心分区已激活" : "外环选择已激活");
+  host->set_status(center_mode_active ? "中心分区已激活" : "外环选择已激活");
 }
 
 void RadialOverlay::perform_center_selection(bool force_hide) {
   if (list_of(config(), "center_segments") != nullptr) {
     if (!hover_center_segment) {
-      app->set_status("中心分区未选中");
+      host->set_status("中心分区未选中");
       return;
     }
     perform_center_segment(*hover_center_segment, force_hide);
@@ -63,22 +62,22 @@ void RadialOverlay::perform_center_segment(int segment_index, bool force_hide) {
   if (item == nullptr) return;
   const Json action = config::parse_item_action(*item);
   if (text_of(action, "value").empty()) {
-    app->set_status("中心分区没有内容");
+    host->set_status("中心分区没有内容");
     return;
   }
-  const bool keep_overlay = !force_hide && !app->hide_after_select_enabled();
+  const bool keep_overlay = !force_hide && !host->hide_after_select_enabled();
   if (!keep_overlay) hide();
-  app->perform_item_action(action, previous_hwnd, previous_focus_hwnd, true, keep_overlay);
+  host->perform_item_action(action, previous_hwnd, previous_focus_hwnd, true, keep_overlay);
   if (keep_overlay && is_square_mode()) reset_square_to_ring_stage();
 }
 
 void RadialOverlay::perform_center_action(bool force_hide) {
   const Json& action = config::member(config(), "center_action");
   if (text_of(action, "type", "none") == "none") {
-    app->set_status("中心区没有设置动作");
+    host->set_status("中心区没有设置动作");
     return;
   }
-  const bool keep_overlay = !force_hide && !app->hide_after_select_enabled();
+  const bool keep_overlay = !force_hide && !host->hide_after_select_enabled();
   if (!keep_overlay) hide();
-  app->perform_center_action(previous_hwnd, previous_focus_hwnd, keep_overlay);
+  host->perform_center_action(previous_hwnd, previous_focus_hwnd, keep_overlay);
 }

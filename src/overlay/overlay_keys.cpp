@@ -4,7 +4,6 @@
 
 #include "app/key_names.h"
 #include "config/text.h"
-#include "controller/radial_input_app.h"
 #include "overlay/draw_support.h"
 #include "overlay/radial_overlay.h"
 #include "triggers/key_matching.h"
@@ -14,22 +13,15 @@ namespace {
 
 constexpr double kHotkeyReopenGuardS = 0.35;
 
-// The configuration's trigger, else the text being edited in the settings form.
-std::string configured_trigger(const RadialInputApp& app) {
-  const Json* hotkey = config::find_member(app.config, "hotkey");
-  if (hotkey != nullptr) return config::text_form(*hotkey);
-  return app.hotkey_var ? app.hotkey_var->get() : std::string();
-}
-
 }  // namespace
 
 std::string RadialOverlay::on_key(const triggers::KeyEvent& event) {
   if (placement_editor_active) {
     const std::string name = text::to_lower(event.keysym);
     if (name == "return" || name == "kp_enter") {
-      app->confirm_fixed_placement(center);
+      host->confirm_fixed_placement(center);
     } else if (name == "escape") {
-      app->cancel_fixed_placement();
+      host->cancel_fixed_placement();
     }
     return "break";
   }
@@ -37,7 +29,7 @@ std::string RadialOverlay::on_key(const triggers::KeyEvent& event) {
   const Json rings = listed != nullptr ? *listed : Json::array();
   const std::string key =
       triggers::normalize_trigger(!event.character.empty() ? event.character : event.keysym);
-  if (triggers::trigger_matches_event(configured_trigger(*app), event)) {
+  if (triggers::trigger_matches_event(host->configured_trigger(), event)) {
     hide();
     return "break";
   }
@@ -55,9 +47,9 @@ std::string RadialOverlay::on_key(const triggers::KeyEvent& event) {
 
 bool RadialOverlay::handle_global_key(int vk, int modifiers, int scan_code, int flags) {
   if (!visible) return false;
-  if (triggers::hotkey_matches_vk(configured_trigger(*app), vk, modifiers)) {
+  if (triggers::hotkey_matches_vk(host->configured_trigger(), vk, modifiers)) {
     // The hotkey hook may still post the same press as a "hotkey" event: it must not reopen.
-    app->ignore_hotkey_until = app->monotonic_clock() + kHotkeyReopenGuardS;
+    host->ignore_hotkey_until(host->now() + kHotkeyReopenGuardS);
     hide();
     return true;
   }

@@ -1,7 +1,6 @@
 // Left-button selection in the "direct" mode: the press marks a pending selection and refreshes
 // the highlight, the release decides at its own point. The window's handlers serve the
 // placement editor first.
-#include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 #include "platform/geometry.h"
 

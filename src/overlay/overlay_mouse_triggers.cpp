@@ -2,7 +2,6 @@
 // in centre mode the centre trigger runs the centre selection.
 #include <string>
 
-#include "controller/radial_input_app.h"
 #include "overlay/draw_support.h"
 #include "overlay/overlay_key_support.h"
 #include "overlay/radial_overlay.h"
@@ -25,7 +24,7 @@ bool RadialOverlay::handle_mouse_trigger(std::string_view trigger) {
         switch_square_ring(static_cast<int>(index), false);
       } else {
         active_ring = static_cast<int>(index);
-        hover_started = app->monotonic_clock();
+        hover_started = host->now();
         draw();
       }
       return true;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "overlay/radial_overlay.h"
 #include "platform/geometry.h"
@@ -47,8 +46,9 @@ void RadialOverlay::show_placement_editor(const std::string& presentation_mode) 
   placement_editor_active = true;
   placement_presentation_mode = presentation_mode == "square" ? "square" : "radial";
 
-  std::optional<int> x = coordinate_from_text(app->fixed_x_var->get());
-  std::optional<int> y = coordinate_from_text(app->fixed_y_var->get());
+  const auto [x_text, y_text] = host->fixed_point_texts();
+  std::optional<int> x = coordinate_from_text(x_text);
+  std::optional<int> y = coordinate_from_text(y_text);
   const overlay::ScreenPoint requested = x && y ? overlay::ScreenPoint{*x, *y} : platform::get_cursor_pos();
   const overlay::ScreenRect area = platform::get_monitor_work_area(requested);
   screen.set(area);
@@ -57,7 +57,7 @@ void RadialOverlay::show_placement_editor(const std::string& presentation_mode) 
   if (is_square_mode()) {
     const Json layers = square_layers();
     const int last = std::max(0, static_cast<int>(layers.is_array() ? layers.size() : 0) - 1);
-    active_ring = std::min(std::max(app->selected_ring_index, 0), last);
+    active_ring = std::min(std::max(host->selected_ring_index(), 0), last);
   } else {
     active_ring = 0;
   }
@@ -174,8 +174,8 @@ void RadialOverlay::finish_placement_drag() {
   const std::string armed = placement_button_pending;
   placement_button_pending.clear();
   if (armed == "confirm" && point_in_canvas_rect(at, placement_confirm_rect)) {
-    app->confirm_fixed_placement(center);
+    host->confirm_fixed_placement(center);
   } else if (armed == "cancel" && point_in_canvas_rect(at, placement_cancel_rect)) {
-    app->cancel_fixed_placement();
+    host->cancel_fixed_placement();
   }
 }

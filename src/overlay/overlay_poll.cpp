@@ -1,6 +1,5 @@
 // The cursor poll of the open overlay: hover state, repaint only when what the drawing shows has
 // changed (else the pointer line follows alone), and the hover dwell that chooses by itself.
-#include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 #include "platform/geometry.h"
 
@@ -45,7 +44,7 @@ void RadialOverlay::update_hover_selection() {
   const overlay::RingSelection pair =
       center_mode_active ? overlay::RingSelection{active_ring, std::nullopt} : selection_at(mouse);
   if (pair.ring != hover_ring || pair.segment != hover_segment) {
-    hover_started = app->monotonic_clock();
+    hover_started = host->now();
     hover_key.reset();
     if (pair.ring && pair.segment) hover_key = overlay::RingHit{*pair.ring, *pair.segment};
   }
@@ -79,7 +78,7 @@ void RadialOverlay::check_hover_auto_input() {
   if (!config::is_truthy(config::member(config(), "hover_auto_input"))) return;
   if (!hover_key || !hover_segment) return;
   const auto delay = config::integer_or(config::member(config(), "hover_delay_ms"), 700);
-  const double elapsed = (app->monotonic_clock() - hover_started) * 1000.0;
+  const double elapsed = (host->now() - hover_started) * 1000.0;
   if (elapsed < static_cast<double>(delay)) return;
   const overlay::RingHit chosen = *hover_key;
   // One choice per dwell: an overlay that stays open chooses again only after the pointer has

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/key_names.h"
-#include "controller/radial_input_app.h"
 #include "overlay/overlay_key_support.h"
 #include "overlay/radial_overlay.h"
 #include "triggers/digit_keys.h"
@@ -22,7 +21,7 @@ size_t ring_count(const Json& rings) {
 // The ring switch: the dwell starts over and the highlight follows the new ring.
 void switch_to_ring(RadialOverlay& overlay, int index) {
   overlay.active_ring = index;
-  overlay.hover_started = overlay.app->monotonic_clock();
+  overlay.hover_started = overlay.host->now();
   overlay.update_hover_selection();
   overlay.draw();
 }

@@ -1,7 +1,6 @@
 // The end of a right-button hold, and the button states the mouse hook swallows while the
 // overlay holds the input: left selection, highlight refreshes and a refocus on the wheel.
 #include "config/defaults.h"
-#include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 #include "platform/geometry.h"
 
@@ -20,7 +19,7 @@ void RadialOverlay::finish_right_hold_selection() {
   // Hidden first, the status after, in every branch that closes with a status.
   auto close_with = [this](const char* status) {
     hide();
-    app->set_status(status);
+    host->set_status(status);
   };
   if (!contains_screen_point(mouse)) return close_with("已取消选择");
   update_hover_selection();

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "app/key_names.h"
-#include "controller/radial_input_app.h"
 #include "overlay/overlay_key_support.h"
 #include "overlay/radial_overlay.h"
 #include "triggers/digit_keys.h"
@@ -117,7 +116,7 @@ void RadialOverlay::square_select_number(int number) {
   if (!items.is_array() || items.empty()) return;
   const int per_row = square_items_per_row();
   if (number < 1 || number > per_row) {
-    app->set_status("当前行只能选择 1-" + std::to_string(per_row));
+    host->set_status("当前行只能选择 1-" + std::to_string(per_row));
     return;
   }
   const int index = (square_selected_index / per_row) * per_row + number - 1;
@@ -126,5 +125,5 @@ void RadialOverlay::square_select_number(int number) {
     perform_square_selection(index);
     return;
   }
-  app->set_status("当前行没有第 " + std::to_string(number) + " 个词条");
+  host->set_status("当前行没有第 " + std::to_string(number) + " 个词条");
 }

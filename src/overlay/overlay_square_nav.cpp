@@ -4,7 +4,6 @@
 #include <string>
 
 #include "config/defaults.h"
-#include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 
 namespace {
@@ -79,7 +78,7 @@ void RadialOverlay::square_move_ring(int delta) {
   const int last = static_cast<int>(layers.size()) - 1;
   active_ring = std::max(0, std::min(active_ring + delta, last));
   if (!config::is_square_center_layer(layers[static_cast<size_t>(active_ring)]))
-    app->selected_ring_index = active_ring;
+    host->set_selected_ring_index(active_ring);
   reset_square_selection(*this);
   square_stage = "ring";
   draw();
@@ -92,11 +91,11 @@ void RadialOverlay::switch_square_ring(int index, bool enter_items) {
   active_ring = index;
   reset_square_selection(*this);
   square_stage = enter_items ? "items" : "ring";
-  if (!config::is_square_center_layer(layer)) app->selected_ring_index = index;
+  if (!config::is_square_center_layer(layer)) host->set_selected_ring_index(index);
   const Json* name = config::find_member(layer, "name");
   const std::string label = name != nullptr ? config::text_form(*name) : "环" + std::to_string(index + 1);
-  app->set_status(enter_items ? "已锁定层：" + label + "，请选择词条"
-                              : "已指向层：" + label + "，按 ↓ / Tab / Enter 进入词条");
+  host->set_status(enter_items ? "已锁定层：" + label + "，请选择词条"
+                               : "已指向层：" + label + "，按 ↓ / Tab / Enter 进入词条");
   draw();
 }
 

@@ -3,26 +3,26 @@
 #include <cmath>
 
 #include "config/defaults.h"
-#include "controller/radial_input_app.h"
 #include "overlay/radial_overlay.h"
 
-RadialOverlay::RadialOverlay(RadialInputApp& owner) : RadialOverlay(*owner.interp, nullptr, &owner) {}
+RadialOverlay::RadialOverlay(tk::Interp& interp_in, overlay::OverlayHost& owner)
+    : RadialOverlay(interp_in, nullptr, &owner) {}
 
 RadialOverlay::RadialOverlay(tk::Interp& interp_in, const Json& config)
     : RadialOverlay(interp_in, &config, nullptr) {}
 
-RadialOverlay::RadialOverlay(tk::Interp& interp_in, const Json* config, RadialInputApp* owner)
+RadialOverlay::RadialOverlay(tk::Interp& interp_in, const Json* config, overlay::OverlayHost* owner)
     : interp(interp_in),
       font_family(tk::choose_ui_font_family(interp_in)),
       fonts(interp_in),
       text_metrics(overlay::tk_text_metrics(
           fonts, [this](const overlay::OverlayFont& f) { return font(f.size, f.bold); })),
-      app(owner),
+      host(owner),
       drawing_config_(config) {}
 
 const Json& RadialOverlay::config() const {
-  // The application's document may be replaced whole (apply_config_to_ui): never keep a copy.
-  return app != nullptr ? app->config : *drawing_config_;
+  // The owner's document may be replaced whole (a save, a restore): never keep a copy.
+  return host != nullptr ? host->config() : *drawing_config_;
 }
 
 const std::string& RadialOverlay::font(int size, bool bold) {

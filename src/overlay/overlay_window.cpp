@@ -5,7 +5,6 @@
 #include <exception>
 #include <string>
 
-#include "controller/radial_input_app.h"
 #include "overlay/draw_support.h"
 #include "overlay/radial_overlay.h"
 #include "platform/focus.h"
@@ -79,7 +78,7 @@ void RadialOverlay::create() {
 void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
   const Json* rings = list_of(config(), "rings");
   if (rings == nullptr || rings->empty()) {
-    app->set_status("至少需要一个环");
+    host->set_status("至少需要一个环");
     return;
   }
   // The placement editor owns the window until it is confirmed or cancelled.
@@ -105,13 +104,13 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
     previous_hwnd = platform::get_foreground_window();
     previous_focus_hwnd = platform::get_focus_window_for(previous_hwnd);
   }
-  center = app->get_launch_center(center_override);
+  center = host->launch_center(center_override);
   mouse = platform::get_cursor_pos();
   const overlay::ScreenRect area = platform::get_monitor_work_area(center);
   screen.set(area);
   interp.call({"wm", "geometry", *win, geometry_text(area)});
 
-  active_ring = square ? std::min(layer_count - 1, std::max(app->selected_ring_index, 0)) : 0;
+  active_ring = square ? std::min(layer_count - 1, std::max(host->selected_ring_index(), 0)) : 0;
   hover_segment.reset();
   hover_ring.reset();
   hover_center_segment.reset();
@@ -161,7 +160,7 @@ void RadialOverlay::hide() {
   pointer_line_id.reset();
   left_selection_pending = false;
   // Keys typed from here until the choice has been delivered wait for it.
-  if (visible && app != nullptr) app->key_hold->begin();
+  if (visible && host != nullptr) host->hold_typed_keys();
   visible = false;
   if (win) interp.try_call({"wm", "withdraw", *win});
 }

@@ -14,6 +14,7 @@
 #include "config/value.h"
 #include "overlay/geometry.h"
 #include "overlay/glyph_batch.h"
+#include "overlay/overlay_host.h"
 #include "overlay/radial_picture.h"
 #include "overlay/text_fit.h"
 #include "platform/geometry.h"
@@ -100,12 +101,10 @@ struct ArcLabel {
 
 }  // namespace overlay
 
-class RadialInputApp;
-
 class RadialOverlay {
  public:
-  // Reads app.config afresh at every operation.
-  explicit RadialOverlay(RadialInputApp& app);
+  // Reads the owner's configuration afresh at every operation.
+  RadialOverlay(tk::Interp& interp, overlay::OverlayHost& owner);
   // Drawing only (tests, benchmark): config is read afresh at every repaint and query.
   RadialOverlay(tk::Interp& interp, const Json& config);
   RadialOverlay(const RadialOverlay&) = delete;
@@ -156,7 +155,7 @@ class RadialOverlay {
   // --- Window life cycle, capture, hover, activation, keys (UI) ---
   // The owner, not owned; none only for an overlay built to draw (tests, benchmark), which
   // runs no interaction.
-  RadialInputApp* const app;
+  overlay::OverlayHost* const host;
   std::optional<std::string> win;         // Tk path of the overlay window; made once by create
   std::uint64_t previous_hwnd = 0;        // foreground window when show ran: the choice's target
   std::uint64_t previous_focus_hwnd = 0;  // that window's focused control, 0 when none
@@ -295,7 +294,7 @@ class RadialOverlay {
   const std::string& font(int size, bool bold);
 
  private:
-  RadialOverlay(tk::Interp& interp, const Json* config, RadialInputApp* owner);
+  RadialOverlay(tk::Interp& interp, const Json* config, overlay::OverlayHost* owner);
   const Json& config() const;
   const Json* drawing_config_ = nullptr;
 };

@@ -70,7 +70,7 @@ void TrayIcon::install() {
   // A host that is already there keeps its procedure: replacing it twice would chain the
   // procedure to itself.
   if (installed || host) return;
-  tk::Interp& interp = *app.interp;
+  tk::Interp& interp = app.interp();
   interp.call({"toplevel", kHostPath});
   host = kHostPath;
   interp.call({"wm", "title", kHostPath, std::string(platform::TRAY_HOST_TITLE)});
@@ -167,10 +167,10 @@ void TrayIcon::show_menu() {
       app.show_settings();
       break;
     case platform::MENU_TEST_OVERLAY:
-      app.test_overlay();
+      app.settings().test_overlay();
       break;
     case platform::MENU_HIDE_OVERLAY:
-      app.overlay->hide();
+      app.overlay().hide();
       break;
     case platform::MENU_OPEN_README:
       app.open_readme();
@@ -210,7 +210,7 @@ void TrayIcon::remove() {
   old_wndproc = 0;
   wndproc = nullptr;
   if (host) {
-    app.interp->try_call({"destroy", *host});
+    app.interp().try_call({"destroy", *host});
     host.reset();
   }
   hwnd = 0;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "config/value.h"
-#include "controller/radial_input_app.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ std::string shown_text(const Json& collection, std::string_view key, const std::
 
 }  // namespace
 
-std::string RadialInputApp::build_action_collections_tab(const std::string& parent) {
-  tk::Interp& tcl = *interp;
+std::string SettingsWindow::build_action_collections_tab(const std::string& parent) {
+  tk::Interp& tcl = interp;
   const std::string page = parent + ".actions";
   tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
   const auto [card, body] = create_card(page, "动作集合");
@@ -67,9 +67,9 @@ std::string RadialInputApp::build_action_collections_tab(const std::string& pare
   return page;
 }
 
-void RadialInputApp::refresh_action_collection_list() {
+void SettingsWindow::refresh_action_collection_list() {
   if (!action_collection_tree) return;
-  tk::Interp& tcl = *interp;
+  tk::Interp& tcl = interp;
   const std::string& tree = *action_collection_tree;
   tcl.call({tree, "delete", tcl.call({tree, "children", ""})});
   const Json& collections = config::member(config, "action_collections");
@@ -88,8 +88,8 @@ void RadialInputApp::refresh_action_collection_list() {
   }
 }
 
-void RadialInputApp::show_action_collection_placeholder(const std::string& operation) {
-  dialogs->message(
+void SettingsWindow::show_action_collection_placeholder(const std::string& operation) {
+  dialogs.message(
       "动作集合",
       operation + "入口已经预留。本测试版暂不执行宏或外部脚本，避免未经确认的自动操作影响当前软件。", "info",
       root);

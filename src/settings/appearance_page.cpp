@@ -10,9 +10,9 @@
 #include "config/defaults.h"
 #include "config/text.h"
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ std::string initial_text(const Json& appearance, const std::string& key) {
 
 }  // namespace
 
-std::string RadialInputApp::build_appearance_tab(const std::string& parent) {
-  tk::Interp& tcl = *interp;
+std::string SettingsWindow::build_appearance_tab(const std::string& parent) {
+  tk::Interp& tcl = interp;
   const std::string page = parent + ".appearance";
   tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
   const Json* stored = config::find_member(config, "appearance");
@@ -150,8 +150,8 @@ std::string RadialInputApp::build_appearance_tab(const std::string& parent) {
     tk::Var* text = &var;
     auto refresh_swatch = [this, text, swatch] {
       const std::string color = color_or_white(text->get());
-      interp->call({swatch, "delete", "all"});
-      interp->call({swatch, "create", "rectangle", 2, 2, 26, 18, "-fill", color, "-outline", color});
+      interp.call({swatch, "delete", "all"});
+      interp.call({swatch, "create", "rectangle", 2, 2, 26, 18, "-fill", color, "-outline", color});
     };
     var.on_write(refresh_swatch);
     refresh_swatch();
@@ -176,9 +176,9 @@ std::string RadialInputApp::build_appearance_tab(const std::string& parent) {
   return page;
 }
 
-void RadialInputApp::pick_color(const std::string& key) {
+void SettingsWindow::pick_color(const std::string& key) {
   tk::Var& var = *appearance_vars.at(key);
-  const std::optional<std::string> chosen = dialogs->choose_color("", color_or_white(var.get()), root);
+  const std::optional<std::string> chosen = dialogs.choose_color("", color_or_white(var.get()), root);
   if (!chosen || chosen->empty()) return;
   var.set(*chosen);
   schedule_preview_redraw();

@@ -15,8 +15,8 @@
 #include "config/text.h"
 #include "config/value.h"
 #include "config/web_address.h"
-#include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 #include "triggers/trigger_grammar.h"
 
 namespace {
@@ -34,8 +34,8 @@ std::string dialog_title(const std::string& action_type) {
 
 }  // namespace
 
-void RadialInputApp::add_center_segment_dialog(const std::string& action_type) {
-  tk::Interp& tcl = *interp;
+void SettingsWindow::add_center_segment_dialog(const std::string& action_type) {
+  tk::Interp& tcl = interp;
   const std::string dialog = CENTER_SEGMENT_DIALOG;
   // Its grab keeps the settings window from asking twice; anything else finds the open one.
   if (tcl.call({"winfo", "exists", dialog}).str() == "1") return;
@@ -93,7 +93,7 @@ void RadialInputApp::add_center_segment_dialog(const std::string& action_type) {
               command([this, value_name, dialog] {
                 record_shortcut(
                     [this, value_name](const std::string& value) {
-                      interp->call({"set", value_name, value});
+                      interp.call({"set", value_name, value});
                     },
                     false, dialog);
               })});
@@ -113,10 +113,10 @@ void RadialInputApp::add_center_segment_dialog(const std::string& action_type) {
       if (path) value_var.set(*path);
     };
     tcl.call({"ttk::button", value_row + ".choose_file", "-text", "选择文件", "-command",
-              command([&, take_path] { take_path(dialogs->open_file("", {}, "", dialog)); })});
+              command([&, take_path] { take_path(dialogs.open_file("", {}, "", dialog)); })});
     tcl.call({"pack", value_row + ".choose_file", "-side", "left", "-padx", pad(8, 0)});
     tcl.call({"ttk::button", value_row + ".choose_folder", "-text", "选择文件夹", "-command",
-              command([&, take_path] { take_path(dialogs->choose_folder("", "", dialog)); })});
+              command([&, take_path] { take_path(dialogs.choose_folder("", "", dialog)); })});
     tcl.call({"pack", value_row + ".choose_folder", "-side", "left", "-padx", pad(6, 0)});
   }
 
@@ -146,7 +146,7 @@ void RadialInputApp::add_center_segment_dialog(const std::string& action_type) {
       result_line = finished_line();
     } catch (const std::exception& error) {
       // The dialog stays open with everything entered.
-      dialogs->message(kErrorTitle, error.what(), "error", dialog);
+      dialogs.message(kErrorTitle, error.what(), "error", dialog);
       return;
     }
     tcl.call({"destroy", dialog});
@@ -168,40 +168,40 @@ void RadialInputApp::add_center_segment_dialog(const std::string& action_type) {
   if (!result_line.empty()) append_center_segment_line(result_line);
 }
 
-void RadialInputApp::append_center_segment_line(const std::string& line) {
+void SettingsWindow::append_center_segment_line(const std::string& line) {
   if (!center_segments_text) return;
   const std::string text = text::trim(line);
   if (text.empty()) return;
-  const std::string content = interp->call({*center_segments_text, "get", "1.0", "end-1c"}).str();
+  const std::string content = interp.call({*center_segments_text, "get", "1.0", "end-1c"}).str();
   if (!text::trim(content).empty()) {
-    interp->call({*center_segments_text, "insert", "end", "\n" + text});
+    interp.call({*center_segments_text, "insert", "end", "\n" + text});
   } else {
-    interp->call({*center_segments_text, "insert", "1.0", text});
+    interp.call({*center_segments_text, "insert", "1.0", text});
   }
 }
 
 namespace {
 
 // A chosen path makes the fallback action an opening one, whatever type it had.
-void take_center_path(RadialInputApp& app, const std::optional<std::string>& path) {
+void take_center_path(SettingsWindow& window, const std::optional<std::string>& path) {
   if (!path) return;
-  app.center_action_value_var->set(*path);
-  app.center_action_type_var->set(std::string(*config::action_label("open")));
+  window.center_action_value_var->set(*path);
+  window.center_action_type_var->set(std::string(*config::action_label("open")));
 }
 
 }  // namespace
 
-void RadialInputApp::pick_center_file() {
-  take_center_path(*this, dialogs->open_file("", {}, "", root));
+void SettingsWindow::pick_center_file() {
+  take_center_path(*this, dialogs.open_file("", {}, "", root));
 }
 
-void RadialInputApp::pick_center_folder() {
-  take_center_path(*this, dialogs->choose_folder("", "", root));
+void SettingsWindow::pick_center_folder() {
+  take_center_path(*this, dialogs.choose_folder("", "", root));
 }
 
-void RadialInputApp::update_center_action_record_button() {
+void SettingsWindow::update_center_action_record_button() {
   if (!center_action_record_button) return;
   const std::string kind(config::action_type_by_label(center_action_type_var->get()).value_or("none"));
-  interp->call(
+  interp.call(
       {*center_action_record_button, "configure", "-state", kind == "hotkey" ? "normal" : "disabled"});
 }

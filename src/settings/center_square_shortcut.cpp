@@ -5,9 +5,9 @@
 
 #include "config/defaults.h"
 #include "config/text.h"
-#include "controller/radial_input_app.h"
+#include "settings/settings_window.h"
 
-void RadialInputApp::update_center_square_shortcut_controls() {
+void SettingsWindow::update_center_square_shortcut_controls() {
   const bool automatic = center_square_shortcut_auto_var->get_bool();
   if (automatic) {
     const std::string expected = config::default_center_square_shortcut(config);
@@ -17,17 +17,17 @@ void RadialInputApp::update_center_square_shortcut_controls() {
   config["center_square_shortcut"] = text::trim(center_square_shortcut_var->get());
   const char* state = automatic ? "disabled" : "normal";
   for (const std::optional<std::string>& widget : {center_square_shortcut_entry, center_square_record_button})
-    if (widget) interp->call({*widget, "configure", "-state", state});
+    if (widget) interp.call({*widget, "configure", "-state", state});
   if (preview_canvas) schedule_preview_redraw();
 }
 
-void RadialInputApp::refresh_center_square_shortcut() {
+void SettingsWindow::refresh_center_square_shortcut() {
   if (center_square_shortcut_auto_var->get_bool())
     center_square_shortcut_var->set(config::default_center_square_shortcut(config));
   update_center_square_shortcut_controls();
 }
 
-void RadialInputApp::on_center_square_shortcut_value_changed() {
+void SettingsWindow::on_center_square_shortcut_value_changed() {
   config["center_square_shortcut"] = text::trim(center_square_shortcut_var->get());
   if (preview_canvas) schedule_preview_redraw();
 }

@@ -11,9 +11,9 @@
 #include "config/items.h"
 #include "config/text.h"
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "settings/form_values.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -42,11 +42,11 @@ class PlacementGuard {
 
 }  // namespace
 
-void RadialInputApp::apply_config_to_ui(Json document) {
-  overlay->hide();
+void SettingsWindow::apply_config_to_ui(Json document) {
+  overlay.hide();
   cancel_shortcut_recording();
   config = std::move(document);
-  publish_hook_state();
+  host.publish_hook_state();
   const Json& doc = config;
 
   hotkey_var->set(text_or(doc, "hotkey", "ctrl+alt+space"));
@@ -91,8 +91,8 @@ void RadialInputApp::apply_config_to_ui(Json document) {
         lines += config::item_to_line_editor_text(segments[index]);
       }
     }
-    interp->call({*center_segments_text, "delete", "1.0", "end"});
-    interp->call({*center_segments_text, "insert", "1.0", lines});
+    interp.call({*center_segments_text, "delete", "1.0", "end"});
+    interp.call({*center_segments_text, "insert", "1.0", lines});
   }
 
   const Json& stored_appearance = config::member(config, "appearance");
@@ -116,16 +116,16 @@ void RadialInputApp::apply_config_to_ui(Json document) {
   update_center_action_record_button();
   update_placement_controls();
   update_placement_editor_button();
-  publish_hook_state();
-  hotkey_listener->start(hotkey_var->get());
+  host.publish_hook_state();
+  host.arm_hotkey(hotkey_var->get());
   draw_preview();
 }
 
-void RadialInputApp::restore_install_defaults() {
-  if (!dialogs->ask_yes_no("恢复安装默认设置",
-                           "将恢复安装包自带的词库、中心分区、外观、快捷键和显示设置。\n\n"
-                           "当前自定义设置会被覆盖。是否继续？",
-                           root))
+void SettingsWindow::restore_install_defaults() {
+  if (!dialogs.ask_yes_no("恢复安装默认设置",
+                          "将恢复安装包自带的词库、中心分区、外观、快捷键和显示设置。\n\n"
+                          "当前自定义设置会被覆盖。是否继续？",
+                          root))
     return;
   const std::optional<Json> raw_defaults = config::read_config_dict(config::DEFAULT_CONFIG_FILE());
   Json defaults;
@@ -139,7 +139,7 @@ void RadialInputApp::restore_install_defaults() {
                               config::text_form(*value));
     }
   } catch (const std::exception& error) {
-    dialogs->message("恢复失败", std::string("安装默认设置无法读取：") + error.what(), "error", root);
+    dialogs.message("恢复失败", std::string("安装默认设置无法读取：") + error.what(), "error", root);
     return;
   }
   defaults["config_version"] = config::APP_VERSION;
@@ -148,8 +148,8 @@ void RadialInputApp::restore_install_defaults() {
     config::save_config(defaults);
     apply_config_to_ui(std::move(defaults));
   } catch (const std::exception& error) {
-    dialogs->message("恢复失败", error.what(), "error", root);
+    dialogs.message("恢复失败", error.what(), "error", root);
     return;
   }
-  set_status("已恢复安装默认设置");
+  host.set_status("已恢复安装默认设置");
 }

@@ -19,9 +19,9 @@
 #include "config/text.h"
 #include "config/value.h"
 #include "config/web_address.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "settings/form_values.h"
+#include "settings/settings_window.h"
 #include "triggers/trigger_grammar.h"
 
 namespace {
@@ -94,7 +94,7 @@ class RunningConfigRestore {
 
 }  // namespace
 
-Json RadialInputApp::collect_ui_config() {
+Json SettingsWindow::collect_ui_config() {
   Json collected;
   {
     const RunningConfigRestore restore(config);
@@ -147,7 +147,7 @@ Json RadialInputApp::collect_ui_config() {
     if (center_segments_text) {
       Json segments = Json::array();
       for (std::string& line : settings::parse_center_segments(
-               interp->call({*center_segments_text, "get", "1.0", "end-1c"}).str()))
+               interp.call({*center_segments_text, "get", "1.0", "end-1c"}).str()))
         segments.push_back(std::move(line));
       doc["center_segments"] = std::move(segments);
     } else {
@@ -179,19 +179,19 @@ Json RadialInputApp::collect_ui_config() {
   return collected;
 }
 
-void RadialInputApp::save_from_ui() {
+void SettingsWindow::save_from_ui() {
   try {
     Json collected = collect_ui_config();
     config::save_config(collected);
     config = std::move(collected);
   } catch (const std::exception& error) {
-    dialogs->message("设置有误", error.what(), "error", root);
+    dialogs.message("设置有误", error.what(), "error", root);
     return;
   }
-  publish_hook_state();
+  host.publish_hook_state();
   refresh_ring_list();
   draw_preview();
-  hotkey_listener->start(config::text_form(config::member(config, "hotkey")));
+  host.arm_hotkey(config::text_form(config::member(config, "hotkey")));
   const bool asks_for_admin = run_as_admin_var->get_bool() && !app::is_running_as_admin();
-  set_status(asks_for_admin ? "设置已保存；下次启动会请求管理员权限" : "设置已保存");
+  host.set_status(asks_for_admin ? "设置已保存；下次启动会请求管理员权限" : "设置已保存");
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/errors.h"
-#include "controller/radial_input_app.h"
 #include "settings/imported_items.h"
+#include "settings/settings_window.h"
 #include "textimport/import_dispatch.h"
 #include "textimport/import_suffix.h"
 
@@ -68,8 +68,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void RadialInputApp::import_files_as_rings() {
-  const std::vector<std::string> paths = dialogs->open_files(
+void SettingsWindow::import_files_as_rings() {
+  const std::vector<std::string> paths = dialogs.open_files(
       "导入文件成环",
       {{"常见文本/表格/文档", "*.txt *.csv *.tsv *.xlsx *.xlsm *.xls *.docx *.doc *.md *.log *.rtf"},
        {"文本文件", "*.txt *.md *.log *.rtf"},
@@ -105,15 +105,15 @@ void RadialInputApp::import_files_as_rings() {
     selected_ring_index = static_cast<int>(rings.size()) - 1;
     refresh_ring_list();
     load_ring_editor(selected_ring_index);
-    set_status("已导入 " + std::to_string(imported.size()) + " 个环，点保存设置写入配置");
+    host.set_status("已导入 " + std::to_string(imported.size()) + " 个环，点保存设置写入配置");
   }
   if (!failed.empty()) {
-    dialogs->message("部分文件未导入",
-                     "已导入：\n" + (imported.empty() ? std::string("无") : joined(imported)) +
-                         "\n\n未导入：\n" + joined(failed),
-                     "warning", root);
+    dialogs.message("部分文件未导入",
+                    "已导入：\n" + (imported.empty() ? std::string("无") : joined(imported)) +
+                        "\n\n未导入：\n" + joined(failed),
+                    "warning", root);
   } else {
-    dialogs->message("导入完成", "已导入：\n" + joined(imported) + "\n\n确认无误后点“保存设置”。", "info",
-                     root);
+    dialogs.message("导入完成", "已导入：\n" + joined(imported) + "\n\n确认无误后点“保存设置”。", "info",
+                    root);
   }
 }

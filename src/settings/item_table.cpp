@@ -8,10 +8,10 @@
 
 #include "config/items.h"
 #include "config/text.h"
-#include "controller/radial_input_app.h"
 #include "settings/flag_guard.h"
 #include "settings/imported_items.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -37,37 +37,37 @@ enum RowCommand { kRecord, kFile, kFolder, kDelete, kTab, kRowCommandCount };
 
 }  // namespace
 
-ItemRow* RadialInputApp::find_item_row(int serial) {
+ItemRow* SettingsWindow::find_item_row(int serial) {
   for (const std::unique_ptr<ItemRow>& row : item_rows)
     if (row->serial == serial) return row.get();
   return nullptr;
 }
 
-std::string RadialInputApp::item_row_type(const ItemRow& row) const {
+std::string SettingsWindow::item_row_type(const ItemRow& row) const {
   return kind_of_label(row.type_var ? row.type_var->get() : label_of("text"));
 }
 
-std::string RadialInputApp::item_row_value(const ItemRow& row) const {
+std::string SettingsWindow::item_row_value(const ItemRow& row) const {
   if (row.subtext.empty()) return {};
   try {
-    return interp->call({row.subtext, "get", "1.0", "end-1c"}).str();
+    return interp.call({row.subtext, "get", "1.0", "end-1c"}).str();
   } catch (const tk::TclError&) {
     return {};
   }
 }
 
-void RadialInputApp::set_item_row_value(const ItemRow& row, const std::string& value) {
-  interp->call({row.subtext, "delete", "1.0", "end"});
-  interp->call({row.subtext, "insert", "1.0", value});
+void SettingsWindow::set_item_row_value(const ItemRow& row, const std::string& value) {
+  interp.call({row.subtext, "delete", "1.0", "end"});
+  interp.call({row.subtext, "insert", "1.0", value});
 }
 
-void RadialInputApp::add_item_editor_row(const std::string& label, const std::string& subtext,
+void SettingsWindow::add_item_editor_row(const std::string& label, const std::string& subtext,
                                          const std::optional<std::string>& action_type) {
   if (!item_table_canvas) return;
-  tk::Interp& tcl = *interp;
+  tk::Interp& tcl = interp;
   if (item_row_commands.empty()) {
     auto row_command = [this](auto fn) {
-      return interp->create_command([this, fn](const tk::Args& args) {
+      return interp.create_command([this, fn](const tk::Args& args) {
         ItemRow* row = args.empty() ? nullptr : find_item_row(std::atoi(args[0].c_str()));
         if (row != nullptr) fn(*row);
       });
@@ -78,26 +78,26 @@ void RadialInputApp::add_item_editor_row(const std::string& label, const std::st
       const std::string box = row.subtext;
       record_shortcut(
           [this, box](const std::string& value) {
-            if (!interp->call({"winfo", "exists", box}).to_bool()) return;
-            interp->call({box, "delete", "1.0", "end"});
-            interp->call({box, "insert", "1.0", value});
+            if (!interp.call({"winfo", "exists", box}).to_bool()) return;
+            interp.call({box, "delete", "1.0", "end"});
+            interp.call({box, "insert", "1.0", value});
           },
           false);
     });
     item_row_commands[kFile] = row_command([this](ItemRow& row) {
       const int serial = row.serial;
-      const std::optional<std::string> path = dialogs->open_file("", {}, "", root);
+      const std::optional<std::string> path = dialogs.open_file("", {}, "", root);
       ItemRow* still = find_item_row(serial);
       if (path && !path->empty() && still != nullptr) set_item_row_value(*still, *path);
     });
     item_row_commands[kFolder] = row_command([this](ItemRow& row) {
       const int serial = row.serial;
-      const std::optional<std::string> path = dialogs->choose_folder("", "", root);
+      const std::optional<std::string> path = dialogs.choose_folder("", "", root);
       ItemRow* still = find_item_row(serial);
       if (path && !path->empty() && still != nullptr) set_item_row_value(*still, *path);
     });
     item_row_commands[kDelete] = row_command([this](ItemRow& row) { delete_item_editor_row(&row); });
-    item_row_commands[kTab] = interp->create_command(tk::CommandFn([this](const tk::Args& args) -> tk::Obj {
+    item_row_commands[kTab] = interp.create_command(tk::CommandFn([this](const tk::Args& args) -> tk::Obj {
       ItemRow* row = args.empty() ? nullptr : find_item_row(std::atoi(args[0].c_str()));
       if (row == nullptr || item_row_type(*row) != "hotkey") return tk::Obj("");
       set_item_row_value(*row, "tab");
@@ -204,30 +204,30 @@ void RadialInputApp::add_item_editor_row(const std::string& label, const std::st
   sync_item_rows_scrollregion();
 }
 
-void RadialInputApp::update_item_row_controls(const ItemRow& row) {
+void SettingsWindow::update_item_row_controls(const ItemRow& row) {
   const std::string kind = item_row_type(row);
-  interp->try_call({row.subtext, "configure", "-height", kind == "text" ? 3 : 1});
+  interp.try_call({row.subtext, "configure", "-height", kind == "text" ? 3 : 1});
   // Made on first use: most rows are text rows, and a long ring builds thousands of rows.
   const std::string serial = std::to_string(row.serial);
   const auto button = [&](const std::string& path, const char* text, RowCommand which) {
-    if (interp->call({"winfo", "exists", path}).to_bool()) return;
-    interp->call({"ttk::button", path, "-text", text, "-width", 5, "-command",
-                  tk::Obj::list({item_row_commands[which].name(), serial})});
+    if (interp.call({"winfo", "exists", path}).to_bool()) return;
+    interp.call({"ttk::button", path, "-text", text, "-width", 5, "-command",
+                 tk::Obj::list({item_row_commands[which].name(), serial})});
   };
-  const std::vector<tk::Obj> shown = interp->call({"pack", "slaves", row.path_buttons}).elements();
+  const std::vector<tk::Obj> shown = interp.call({"pack", "slaves", row.path_buttons}).elements();
   if (!shown.empty()) {
     std::vector<tk::Obj> forget{"pack", "forget"};
     forget.insert(forget.end(), shown.begin(), shown.end());
-    interp->call(forget);
+    interp.call(forget);
   }
   if (kind == "hotkey") {
     button(row.record_button, "录制", kRecord);
-    interp->call({"pack", row.record_button, "-anchor", "w"});
+    interp.call({"pack", row.record_button, "-anchor", "w"});
   } else if (kind == "open") {
     button(row.file_button, "文件", kFile);
     button(row.folder_button, "文件夹", kFolder);
-    interp->call({"pack", row.file_button, "-anchor", "w"});
-    interp->call({"pack", row.folder_button, "-anchor", "w", "-pady", pad(4, 0)});
+    interp.call({"pack", row.file_button, "-anchor", "w"});
+    interp.call({"pack", row.folder_button, "-anchor", "w", "-pady", pad(4, 0)});
   }
   if (!item_rows_filling) sync_item_rows_scrollregion();
 }
@@ -248,20 +248,20 @@ void discard_row(tk::Interp& tcl, const std::optional<std::string>& canvas, Item
 
 }  // namespace
 
-void RadialInputApp::delete_item_editor_row(const ItemRow* row) {
+void SettingsWindow::delete_item_editor_row(const ItemRow* row) {
   const auto found = std::find_if(item_rows.begin(), item_rows.end(),
                                   [row](const std::unique_ptr<ItemRow>& held) { return held.get() == row; });
   if (found != item_rows.end()) {
     std::unique_ptr<ItemRow> gone = std::move(*found);
     item_rows.erase(found);
-    discard_row(*interp, item_table_canvas, *gone);
+    discard_row(interp, item_table_canvas, *gone);
   }
   renumber_item_rows();
   if (item_rows.empty()) add_item_editor_row();
   sync_item_rows_scrollregion();
 }
 
-void RadialInputApp::delete_empty_item_rows() {
+void SettingsWindow::delete_empty_item_rows() {
   std::vector<const ItemRow*> empty;
   for (const std::unique_ptr<ItemRow>& row : item_rows) {
     const std::string title = row->title_var ? text::trim(row->title_var->get()) : std::string();
@@ -270,14 +270,14 @@ void RadialInputApp::delete_empty_item_rows() {
   for (const ItemRow* row : empty) delete_item_editor_row(row);
 }
 
-void RadialInputApp::clear_item_editor_rows() {
+void SettingsWindow::clear_item_editor_rows() {
   std::vector<std::unique_ptr<ItemRow>> rows = std::move(item_rows);
   item_rows.clear();
-  for (const std::unique_ptr<ItemRow>& row : rows) discard_row(*interp, item_table_canvas, *row);
+  for (const std::unique_ptr<ItemRow>& row : rows) discard_row(interp, item_table_canvas, *row);
   sync_item_rows_scrollregion();
 }
 
-void RadialInputApp::set_item_editor_rows(const Json& items) {
+void SettingsWindow::set_item_editor_rows(const Json& items) {
   clear_item_editor_rows();
   {
     settings::FlagGuard filling(item_rows_filling);
@@ -298,7 +298,7 @@ void RadialInputApp::set_item_editor_rows(const Json& items) {
   sync_item_rows_scrollregion();
 }
 
-Json RadialInputApp::get_item_editor_items() const {
+Json SettingsWindow::get_item_editor_items() const {
   Json items = Json::array();
   for (const std::unique_ptr<ItemRow>& row : item_rows) {
     std::string title = row->title_var ? text::trim(row->title_var->get()) : std::string();
@@ -320,42 +320,42 @@ Json RadialInputApp::get_item_editor_items() const {
   return items;
 }
 
-void RadialInputApp::renumber_item_rows() {
+void SettingsWindow::renumber_item_rows() {
   int position = 0;
   for (const std::unique_ptr<ItemRow>& row : item_rows) {
     ++position;
-    if (!row->index_label.empty()) interp->try_call({row->index_label, "configure", "-text", position});
+    if (!row->index_label.empty()) interp.try_call({row->index_label, "configure", "-text", position});
   }
 }
 
-void RadialInputApp::sync_item_rows_scrollregion() {
+void SettingsWindow::sync_item_rows_scrollregion() {
   if (!item_table_canvas) return;
   const std::string& canvas = *item_table_canvas;
   try {
-    interp->update_idletasks();
+    interp.update_idletasks();
     long long width = std::max(static_cast<long long>(ITEM_TABLE_MIN_WIDTH),
-                               interp->call({"winfo", "width", canvas}).to_int());
+                               interp.call({"winfo", "width", canvas}).to_int());
     for (const std::unique_ptr<ItemRow>& row : item_rows)
-      width = std::max(width, interp->call({"winfo", "reqwidth", row->frame}).to_int());
+      width = std::max(width, interp.call({"winfo", "reqwidth", row->frame}).to_int());
     // Each row on a line of its own, in list order, 6 px apart. The canvas maps only the rows
     // in view, so its coordinates, not one tall window, carry the table's height.
     long long top = 0;
     for (const std::unique_ptr<ItemRow>& row : item_rows) {
-      interp->call({canvas, "coords", row->window_item, 0, top});
-      interp->call({canvas, "itemconfigure", row->window_item, "-width", width, "-state", "normal"});
-      top += interp->call({"winfo", "reqheight", row->frame}).to_int() + 6;
+      interp.call({canvas, "coords", row->window_item, 0, top});
+      interp.call({canvas, "itemconfigure", row->window_item, "-width", width, "-state", "normal"});
+      top += interp.call({"winfo", "reqheight", row->frame}).to_int() + 6;
     }
     // An empty table still scrolls sideways over the least width.
     const tk::Obj box =
-        item_rows.empty() ? tk::Obj::list({0, 0, width, 0}) : interp->call({canvas, "bbox", "all"});
-    interp->call({canvas, "configure", "-scrollregion", box});
+        item_rows.empty() ? tk::Obj::list({0, 0, width, 0}) : interp.call({canvas, "bbox", "all"});
+    interp.call({canvas, "configure", "-scrollregion", box});
     resize_item_table_canvas();
   } catch (const tk::TclError&) {
     // A canvas that is being torn down has nothing to fit.
   }
 }
 
-void RadialInputApp::resize_item_table_canvas() {
+void SettingsWindow::resize_item_table_canvas() {
   if (item_table_canvas)
-    interp->try_call({*item_table_canvas, "configure", "-height", ITEM_TABLE_VIEWPORT_HEIGHT});
+    interp.try_call({*item_table_canvas, "configure", "-height", ITEM_TABLE_VIEWPORT_HEIGHT});
 }

@@ -5,11 +5,11 @@
 
 #include "config/items.h"
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
-std::string RadialInputApp::build_launch_tab(const std::string& parent) {
-  tk::Interp& tcl = *interp;
+std::string SettingsWindow::build_launch_tab(const std::string& parent) {
+  tk::Interp& tcl = interp;
   const std::string page = parent + ".launch";
   tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
 
@@ -114,7 +114,7 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   update_placement_controls();
   // A narrow page narrows the behaviour card, whose trigger entry gives way, and never this card
   // below the width its controls ask for.
-  interp->update_idletasks();
+  interp.update_idletasks();
   tcl.call(
       {"grid", "columnconfigure", top_grid, 1, "-minsize", tcl.call({"winfo", "reqwidth", placement_card})});
 
@@ -268,9 +268,9 @@ std::string RadialInputApp::build_launch_tab(const std::string& parent) {
   const struct {
     const char* name;
     const char* text;
-    void (RadialInputApp::*pick)();
-  } pickers[] = {{"pick_file", "选择文件", &RadialInputApp::pick_center_file},
-                 {"pick_folder", "选择文件夹", &RadialInputApp::pick_center_folder}};
+    void (SettingsWindow::*pick)();
+  } pickers[] = {{"pick_file", "选择文件", &SettingsWindow::pick_center_file},
+                 {"pick_folder", "选择文件夹", &SettingsWindow::pick_center_folder}};
   int picker_column = 5;
   for (const auto& picker : pickers) {
     const std::string button = fallback + "." + picker.name;

@@ -11,9 +11,9 @@
 #include "config/config_store.h"
 #include "config/text.h"
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "platform/geometry.h"
 #include "settings/flag_guard.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -30,18 +30,18 @@ std::optional<int> coordinate_from_text(const std::string& text) {
 
 }  // namespace
 
-void RadialInputApp::on_placement_mode_changed() {
+void SettingsWindow::on_placement_mode_changed() {
   const std::string new_mode = placement_mode_var->get();
   const std::string previous_mode = last_placement_mode;
   last_placement_mode = new_mode;
   update_placement_controls();
   if (fixed_placement_change_guard) return;
   if (new_mode == "fixed" && previous_mode != "fixed")
-    interp->after_idle([this, previous_mode] { open_fixed_placement_editor(previous_mode); });
+    interp.after_idle([this, previous_mode] { open_fixed_placement_editor(previous_mode); });
 }
 
-void RadialInputApp::open_fixed_placement_editor(const std::optional<std::string>& previous_mode) {
-  if (overlay->placement_editor_active) return;
+void SettingsWindow::open_fixed_placement_editor(const std::optional<std::string>& previous_mode) {
+  if (overlay.placement_editor_active) return;
   cancel_shortcut_recording();
   fixed_placement_previous_mode = previous_mode && (*previous_mode == "cursor" || *previous_mode == "fixed")
                                       ? *previous_mode
@@ -56,29 +56,29 @@ void RadialInputApp::open_fixed_placement_editor(const std::optional<std::string
     fixed_x_var->set(std::to_string(cursor.x));
     fixed_y_var->set(std::to_string(cursor.y));
   }
-  hotkey_listener->stop();
+  host.disarm_hotkey();
   const std::string mode = selected_presentation_mode();
   try {
-    overlay->show_placement_editor(mode);
-    if (!overlay->placement_editor_active) {
+    overlay.show_placement_editor(mode);
+    if (!overlay.placement_editor_active) {
       // Without rings the overlay opens no editor, so no confirm or cancel would ever come. A box,
       // since the re-armed hotkey's report soon replaces the status line.
       restore_fixed_placement();
-      set_status("无法调整固定位置：没有可显示的环层");
-      dialogs->message("无法调整固定位置", "没有可显示的环层，请先在词库页添加环层。", "warning", root);
+      host.set_status("无法调整固定位置：没有可显示的环层");
+      dialogs.message("无法调整固定位置", "没有可显示的环层，请先在词库页添加环层。", "warning", root);
       return;
     }
-    set_status("正在调整" + selected_presentation_label() + "固定位置");
+    host.set_status("正在调整" + selected_presentation_label() + "固定位置");
   } catch (...) {
-    hotkey_listener->start(hotkey_var->get());
+    host.arm_hotkey(hotkey_var->get());
     throw;
   }
 }
 
-void RadialInputApp::confirm_fixed_placement(platform::ScreenPoint center) {
+void SettingsWindow::confirm_fixed_placement(platform::ScreenPoint center) {
   const int x = center.x;
   const int y = center.y;
-  overlay->close_placement_editor();
+  overlay.close_placement_editor();
   fixed_x_var->set(std::to_string(x));
   fixed_y_var->set(std::to_string(y));
   {
@@ -98,26 +98,26 @@ void RadialInputApp::confirm_fixed_placement(platform::ScreenPoint center) {
   } catch (const std::exception& error) {
     save_error = error.what();
   }
-  hotkey_listener->start(hotkey_var->get());
-  show_settings();
+  host.arm_hotkey(hotkey_var->get());
+  host.show_settings();
   const std::string point = std::to_string(x) + ", " + std::to_string(y);
   if (save_error) {
-    set_status("固定位置 " + point + " 未能保存");
-    dialogs->message("保存失败", "固定位置未能保存到 config.json：\n" + *save_error, "error", root);
+    host.set_status("固定位置 " + point + " 未能保存");
+    dialogs.message("保存失败", "固定位置未能保存到 config.json：\n" + *save_error, "error", root);
   } else {
-    set_status("固定位置已确认：" + point);
+    host.set_status("固定位置已确认：" + point);
   }
   schedule_preview_redraw();
 }
 
-void RadialInputApp::cancel_fixed_placement() {
-  overlay->close_placement_editor();
+void SettingsWindow::cancel_fixed_placement() {
+  overlay.close_placement_editor();
   restore_fixed_placement();
-  show_settings();
-  set_status("已取消固定位置调整");
+  host.show_settings();
+  host.set_status("已取消固定位置调整");
 }
 
-void RadialInputApp::restore_fixed_placement() {
+void SettingsWindow::restore_fixed_placement() {
   fixed_x_var->set(std::to_string(fixed_placement_original.first));
   fixed_y_var->set(std::to_string(fixed_placement_original.second));
   const std::string restore_mode =
@@ -130,32 +130,32 @@ void RadialInputApp::restore_fixed_placement() {
     last_placement_mode = restore_mode;
   }
   update_placement_controls();
-  hotkey_listener->start(hotkey_var->get());
+  host.arm_hotkey(hotkey_var->get());
 }
 
-void RadialInputApp::update_placement_controls() {
+void SettingsWindow::update_placement_controls() {
   const char* state = placement_mode_var->get() == "fixed" ? "normal" : "disabled";
   for (const std::string& widget : fixed_position_widgets)
-    interp->try_call({widget, "configure", "-state", state});
+    interp.try_call({widget, "configure", "-state", state});
 }
 
-std::string RadialInputApp::selected_presentation_mode() const {
+std::string SettingsWindow::selected_presentation_mode() const {
   const std::string text =
       presentation_mode_var ? text::to_lower(text::trim(presentation_mode_var->get())) : "";
   return text == "方形输入法" || text == "square" ? "square" : "radial";
 }
 
-std::string RadialInputApp::selected_presentation_label() const {
+std::string SettingsWindow::selected_presentation_label() const {
   return selected_presentation_mode() == "square" ? "方形" : "圆环";
 }
 
-void RadialInputApp::update_placement_editor_button() {
+void SettingsWindow::update_placement_editor_button() {
   if (!capture_position_button) return;
-  interp->call(
+  interp.call(
       {*capture_position_button, "configure", "-text", "调整" + selected_presentation_label() + "位置"});
 }
 
-void RadialInputApp::on_presentation_mode_changed() {
+void SettingsWindow::on_presentation_mode_changed() {
   update_placement_editor_button();
   schedule_preview_redraw();
 }

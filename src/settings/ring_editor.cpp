@@ -6,8 +6,8 @@
 
 #include "config/text.h"
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "settings/flag_guard.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ std::string ring_entry_text(const Json& ring, int index) {
 
 }  // namespace
 
-void RadialInputApp::load_ring_editor(int index) {
+void SettingsWindow::load_ring_editor(int index) {
   const int count = ring_count(config);
   if (count == 0) return;
   {
@@ -62,13 +62,13 @@ void RadialInputApp::load_ring_editor(int index) {
     if (item_table_canvas) {
       const Json* items = config::find_member(ring, "items");
       set_item_editor_rows(items != nullptr ? *items : Json::array());
-      interp->call({*item_table_canvas, "yview", "moveto", 0.0});
+      interp.call({*item_table_canvas, "yview", "moveto", 0.0});
     }
   }
   schedule_preview_redraw();
 }
 
-void RadialInputApp::save_ring_editor() {
+void SettingsWindow::save_ring_editor() {
   if (loading_ring) return;
   const int index = editor_ring_index;
   const int count = ring_count(config);
@@ -85,16 +85,16 @@ void RadialInputApp::save_ring_editor() {
   schedule_preview_redraw();
 }
 
-void RadialInputApp::refresh_ring_list() {
+void SettingsWindow::refresh_ring_list() {
   refresh_center_square_shortcut();
   {
     settings::FlagGuard refreshing(ring_list_refreshing);
     if (ring_list) {
-      interp->call({*ring_list, "delete", 0, "end"});
+      interp.call({*ring_list, "delete", 0, "end"});
       if (const Json* rings = rings_of(config)) {
         int index = 0;
         for (const Json& ring : *rings)
-          interp->call({*ring_list, "insert", "end", ring_entry_text(ring, index++)});
+          interp.call({*ring_list, "insert", "end", ring_entry_text(ring, index++)});
       }
     }
     const int count = ring_count(config);
@@ -106,17 +106,17 @@ void RadialInputApp::refresh_ring_list() {
   schedule_preview_redraw();
 }
 
-void RadialInputApp::set_ring_list_selection(int index) {
+void SettingsWindow::set_ring_list_selection(int index) {
   const int count = ring_count(config);
   if (count == 0 || !ring_list) return;
   const int target = clamp_index(index, count);
-  interp->call({*ring_list, "selection", "clear", 0, "end"});
-  interp->call({*ring_list, "selection", "set", target});
-  interp->call({*ring_list, "activate", target});
-  interp->call({*ring_list, "see", target});
+  interp.call({*ring_list, "selection", "clear", 0, "end"});
+  interp.call({*ring_list, "selection", "set", target});
+  interp.call({*ring_list, "activate", target});
+  interp.call({*ring_list, "see", target});
 }
 
-void RadialInputApp::select_ring_editor(int index) {
+void SettingsWindow::select_ring_editor(int index) {
   const int count = ring_count(config);
   if (count == 0 || loading_ring || ring_switching || ring_list_refreshing) return;
   const int target = clamp_index(index, count);
@@ -135,16 +135,16 @@ void RadialInputApp::select_ring_editor(int index) {
   schedule_preview_redraw();
 }
 
-std::string RadialInputApp::on_ring_pointer_select(const std::string& y) {
+std::string SettingsWindow::on_ring_pointer_select(const std::string& y) {
   if (loading_ring || ring_switching || ring_list_refreshing || !ring_list) return "break";
   int target = 0;
   int press_y = 0;
   std::vector<tk::Obj> bounds;
   try {
-    interp->call({"focus", *ring_list});
+    interp.call({"focus", *ring_list});
     press_y = static_cast<int>(tk::Obj(y).to_int());
-    target = static_cast<int>(interp->call({*ring_list, "nearest", press_y}).to_int());
-    bounds = interp->call({*ring_list, "bbox", target}).elements();
+    target = static_cast<int>(interp.call({*ring_list, "nearest", press_y}).to_int());
+    bounds = interp.call({*ring_list, "bbox", target}).elements();
   } catch (const tk::TclError&) {
     return "break";
   }
@@ -155,7 +155,7 @@ std::string RadialInputApp::on_ring_pointer_select(const std::string& y) {
   return "break";
 }
 
-std::string RadialInputApp::on_ring_key_select(const std::string& movement) {
+std::string SettingsWindow::on_ring_key_select(const std::string& movement) {
   const int count = ring_count(config);
   if (count == 0) return "break";
   const int current = clamp_index(editor_ring_index, count);
@@ -175,7 +175,7 @@ std::string RadialInputApp::on_ring_key_select(const std::string& movement) {
   return "break";
 }
 
-void RadialInputApp::add_ring() {
+void SettingsWindow::add_ring() {
   save_ring_editor();
   if (!config.contains("rings") || !config["rings"].is_array()) config["rings"] = Json::array();
   Json& rings = config["rings"];
@@ -188,10 +188,10 @@ void RadialInputApp::add_ring() {
   schedule_preview_redraw();
 }
 
-void RadialInputApp::delete_ring() {
+void SettingsWindow::delete_ring() {
   const int count = ring_count(config);
   if (count <= 1) {
-    dialogs->message("圆环快捷输入", "至少保留一个环。", "info", root);
+    dialogs.message("圆环快捷输入", "至少保留一个环。", "info", root);
     return;
   }
   // The ring the user sees: a layer switch of the square overlay may have moved
@@ -204,7 +204,7 @@ void RadialInputApp::delete_ring() {
   schedule_preview_redraw();
 }
 
-void RadialInputApp::move_ring(int direction) {
+void SettingsWindow::move_ring(int direction) {
   save_ring_editor();
   const int count = ring_count(config);
   if (count == 0) return;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/constants.h"
-#include "controller/radial_input_app.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ std::string path_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string RadialInputApp::build_settings_tab(const std::string& parent) {
-  tk::Interp& tcl = *interp;
+std::string SettingsWindow::build_settings_tab(const std::string& parent) {
+  tk::Interp& tcl = interp;
   const std::string page = parent + ".settings";
   tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
 
@@ -46,10 +46,10 @@ std::string RadialInputApp::build_settings_tab(const std::string& parent) {
     std::function<void()> command;
   };
   const Action actions[] = {
-      {"open_dir", "打开安装目录", [this] { open_app_dir(); }},
-      {"readme", "使用说明", [this] { open_readme(); }},
-      {"hide", "后台隐藏", [this] { hide_to_tray(); }},
-      {"about", "关于", [this] { show_about(); }},
+      {"open_dir", "打开安装目录", [this] { host.open_app_dir(); }},
+      {"readme", "使用说明", [this] { host.open_readme(); }},
+      {"hide", "后台隐藏", [this] { host.hide_to_tray(); }},
+      {"about", "关于", [this] { host.show_about(); }},
       {"restore", "恢复安装默认设置", [this] { restore_install_defaults(); }},
   };
   for (const Action& action : actions) {

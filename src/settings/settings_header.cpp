@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/constants.h"
-#include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ std::string path_text(const std::filesystem::path& path) {
 
 }  // namespace
 
-void RadialInputApp::build_header() {
-  tk::Interp& tcl = *interp;
+void SettingsWindow::build_header() {
+  tk::Interp& tcl = interp;
   const std::string shell = ".shell";
   const std::string header = shell + ".header";
   const std::string inner = header + ".inner";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 #include "tk/fonts.h"
 
 namespace {
@@ -28,13 +28,13 @@ constexpr std::array<PageRow, 5> kPageRows{{
 
 }  // namespace
 
-std::string RadialInputApp::ui_command(std::function<void()> fn) {
-  ui_commands.push_back(interp->create_command([fn = std::move(fn)](const tk::Args&) { fn(); }));
+std::string SettingsWindow::ui_command(std::function<void()> fn) {
+  ui_commands.push_back(interp.create_command([fn = std::move(fn)](const tk::Args&) { fn(); }));
   return ui_commands.back().name();
 }
 
-void RadialInputApp::build_ui() {
-  ui_font_family = overlay ? overlay->font_family : tk::choose_ui_font_family(*interp);
+void SettingsWindow::build_ui() {
+  ui_font_family = overlay.font_family;
   apply_settings_theme();
   build_header();
   build_body();
@@ -42,8 +42,8 @@ void RadialInputApp::build_ui() {
   draw_preview();
 }
 
-void RadialInputApp::build_body() {
-  tk::Interp& tcl = *interp;
+void SettingsWindow::build_body() {
+  tk::Interp& tcl = interp;
   const auto pair = [](int a, int b) { return tk::Obj::list({a, b}); };
   const std::string body = ".shell.body";
   tcl.call({"frame", body, "-bg", UI_BG});
@@ -102,7 +102,7 @@ void RadialInputApp::build_body() {
     nav_buttons[key] = button;
   }
   const std::string hide_button = sidebar + ".hide";
-  sidebar_button(hide_button, "后台隐藏", UI_MUTED, std::nullopt, [this] { hide_to_tray(); });
+  sidebar_button(hide_button, "后台隐藏", UI_MUTED, std::nullopt, [this] { host.hide_to_tray(); });
   tcl.call({"pack", hide_button, "-side", "bottom", "-fill", "x", "-padx", 12, "-pady", 14});
 
   // Page column: title, scrolling page area, footer.
@@ -146,7 +146,7 @@ void RadialInputApp::build_body() {
   const tk::Command& canvas_resized =
       ui_commands.emplace_back(tcl.create_command([this](const tk::Args& args) {
         if (scroll_canvas && scroll_window_item && !args.empty())
-          interp->try_call({*scroll_canvas, "itemconfigure", *scroll_window_item, "-width", args[0]});
+          interp.try_call({*scroll_canvas, "itemconfigure", *scroll_window_item, "-width", args[0]});
       }));
   tcl.call({"bind", canvas, "<Configure>", tk::Interp::bind_script(canvas_resized, {"%w"})});
   const tk::Command& wheel =
@@ -194,12 +194,12 @@ void RadialInputApp::build_body() {
   const std::vector<FooterButton> footer{
       {"save", "保存设置", [this] { save_from_ui(); }},
       {"test", "测试圆环", [this] { test_overlay(); }},
-      {"hide_overlay", "隐藏圆环", [this] { overlay->hide(); }},
-      {"readme", "使用说明", [this] { open_readme(); }},
-      {"about", "关于", [this] { show_about(); }},
+      {"hide_overlay", "隐藏圆环", [this] { overlay.hide(); }},
+      {"readme", "使用说明", [this] { host.open_readme(); }},
+      {"about", "关于", [this] { host.show_about(); }},
   };
   // The status line first, on a line of its own below the buttons: a long report stays whole.
-  tcl.call({"ttk::label", bottom_inner + ".status", "-textvariable", status_var->name(), "-anchor", "w",
+  tcl.call({"ttk::label", bottom_inner + ".status", "-textvariable", host.status_variable(), "-anchor", "w",
             "-style", "PageSubtle.TLabel"});
   tcl.call({"pack", bottom_inner + ".status", "-side", "bottom", "-fill", "x", "-pady", pair(8, 0)});
   bool first = true;

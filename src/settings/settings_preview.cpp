@@ -10,7 +10,6 @@
 
 #include "config/defaults.h"
 #include "config/items.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "overlay/draw_support.h"
 #include "overlay/geometry.h"
@@ -19,6 +18,7 @@
 #include "overlay/text_fit.h"
 #include "settings/preview_size.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
 using overlay::draw_support::list_of;
 using overlay::draw_support::text_of;
@@ -36,7 +36,7 @@ constexpr double kPointerAngle = 38;
 }  // namespace
 
 // The appearance page's texts by key; a variable that cannot be read leaves its key alone.
-std::map<std::string, std::string> RadialInputApp::preview_appearance_texts() const {
+std::map<std::string, std::string> SettingsWindow::preview_appearance_texts() const {
   std::map<std::string, std::string> texts;
   for (const auto& [key, variable] : appearance_vars) {
     if (!variable) continue;
@@ -48,7 +48,7 @@ std::map<std::string, std::string> RadialInputApp::preview_appearance_texts() co
   return texts;
 }
 
-void RadialInputApp::draw_preview() {
+void SettingsWindow::draw_preview() {
   if (preview_redraw_job) {
     try {
       preview_redraw_job->cancel();
@@ -63,10 +63,10 @@ void RadialInputApp::draw_preview() {
   try {
     // Until the canvas is first laid out (1 x 1) its size is the one it asks for; its <Configure>
     // redraws it then. A hidden window keeps the size it had.
-    const bool laid_out = interp->call({"winfo", "width", c}).to_int() > 1;
-    const settings::PreviewSize size = settings::preview_drawing_size(
-        interp->call({"winfo", laid_out ? "width" : "reqwidth", c}).to_int(),
-        interp->call({"winfo", laid_out ? "height" : "reqheight", c}).to_int());
+    const bool laid_out = interp.call({"winfo", "width", c}).to_int() > 1;
+    const settings::PreviewSize size =
+        settings::preview_drawing_size(interp.call({"winfo", laid_out ? "width" : "reqwidth", c}).to_int(),
+                                       interp.call({"winfo", laid_out ? "height" : "reqheight", c}).to_int());
     width = size.width;
     height = size.height;
   } catch (const tk::TclError&) {
@@ -77,17 +77,17 @@ void RadialInputApp::draw_preview() {
   // colours below the square panel, stand on the light background.
   const std::string mode = selected_presentation_mode();
   // Fonts tried while fitting stay realised for the whole repaint, not once per measurement.
-  const tk::FontCache::MeasuringScope measuring(overlay->fonts);
-  interp->call({c, "delete", "all"});
-  interp->call({c, "create", "rectangle", 0, 0, width, height, "-fill", UI_PREVIEW_PANEL, "-outline",
-                UI_PREVIEW_PANEL});
+  const tk::FontCache::MeasuringScope measuring(overlay.fonts);
+  interp.call({c, "delete", "all"});
+  interp.call({c, "create", "rectangle", 0, 0, width, height, "-fill", UI_PREVIEW_PANEL, "-outline",
+               UI_PREVIEW_PANEL});
   const double panel_x1 = 22;
   const double panel_y1 = 18;
   const double panel_x2 = width - 22;
   const double panel_y2 = std::min(height - 120, 515.0);
   if (mode != "square") {
-    interp->call({c, "create", "rectangle", panel_x1, panel_y1, panel_x2, panel_y2, "-fill", UI_PREVIEW_BG,
-                  "-outline", "#24252a", "-width", 1});
+    interp.call({c, "create", "rectangle", panel_x1, panel_y1, panel_x2, panel_y2, "-fill", UI_PREVIEW_BG,
+                 "-outline", "#24252a", "-width", 1});
   }
 
   const Json* listed = list_of(config, "rings");
@@ -160,9 +160,9 @@ void RadialInputApp::draw_preview() {
       const bool is_hover = is_active && segment_index == 0;
       const std::string& fill = fill_of(segment_index);
       const double start = static_cast<double>(segment_index) * extent;
-      interp->call({c, "create", "arc", cx - outer_r, cy - outer_r, cx + outer_r, cy + outer_r, "-start",
-                    overlay::tk_arc_start(start), "-extent", -extent, "-style", "pieslice", "-fill", fill,
-                    "-outline", divider, "-width", 1});
+      interp.call({c, "create", "arc", cx - outer_r, cy - outer_r, cx + outer_r, cy + outer_r, "-start",
+                   overlay::tk_arc_start(start), "-extent", -extent, "-style", "pieslice", "-fill", fill,
+                   "-outline", divider, "-width", 1});
       const std::string label = text_of(config::parse_item_action((*items)[segment_index]), "label");
       if (label.empty()) continue;
       overlay::ArcLabel arc;
@@ -179,12 +179,12 @@ void RadialInputApp::draw_preview() {
       arc.bold = is_active;
       arc.canvas = c;
       arc.batch = &glyphs;
-      overlay->draw_arc_text(arc);
+      overlay.draw_arc_text(arc);
     }
-    interp->call({c, "create", "oval", cx - inner_r, cy - inner_r, cx + inner_r, cy + inner_r, "-fill",
-                  UI_PREVIEW_BG, "-outline", divider, "-width", 1});
+    interp.call({c, "create", "oval", cx - inner_r, cy - inner_r, cx + inner_r, cy + inner_r, "-fill",
+                 UI_PREVIEW_BG, "-outline", divider, "-width", 1});
   }
-  glyphs.flush(*interp, c);
+  glyphs.flush(interp, c);
 
   const double center_radius = std::max(10.0, inner);
   const double bx1 = cx - center_radius;
@@ -202,54 +202,54 @@ void RadialInputApp::draw_preview() {
     const int base_size = static_cast<int>(overlay::clamp(center_radius * 0.18, 7, 15));
     for (size_t index = 0; index < k; ++index) {
       const double start = static_cast<double>(index) * center_extent;
-      interp->call({c, "create", "arc", bx1, by1, bx2, by2, "-start", overlay::tk_arc_start(start), "-extent",
-                    -center_extent, "-style", "pieslice", "-fill", center_color, "-outline", divider,
-                    "-width", 1});
+      interp.call({c, "create", "arc", bx1, by1, bx2, by2, "-start", overlay::tk_arc_start(start), "-extent",
+                   -center_extent, "-style", "pieslice", "-fill", center_color, "-outline", divider, "-width",
+                   1});
       const std::string label = text_of(config::parse_item_action((*segments)[index]), "label");
       const overlay::Point at = point_at(label_radius, start + center_extent / 2);
       const overlay::FittedLabel fitted =
-          overlay::fit_label_text(overlay->text_metrics, label, wedge_width, max_height, base_size, true);
-      const std::string& font = overlay->font(fitted.size, true);
-      interp->call({c, "create", "text", at.x + 1, at.y + 1, "-text", fitted.text, "-fill", "#09090b",
-                    "-font", font, "-width", wedge_width, "-justify", "center"});
-      interp->call({c, "create", "text", at.x, at.y, "-text", fitted.text, "-fill",
-                    overlay::legible_color_on(center_color, text_color), "-font", font, "-width", wedge_width,
-                    "-justify", "center"});
+          overlay::fit_label_text(overlay.text_metrics, label, wedge_width, max_height, base_size, true);
+      const std::string& font = overlay.font(fitted.size, true);
+      interp.call({c, "create", "text", at.x + 1, at.y + 1, "-text", fitted.text, "-fill", "#09090b", "-font",
+                   font, "-width", wedge_width, "-justify", "center"});
+      interp.call({c, "create", "text", at.x, at.y, "-text", fitted.text, "-fill",
+                   overlay::legible_color_on(center_color, text_color), "-font", font, "-width", wedge_width,
+                   "-justify", "center"});
     }
   } else {
-    interp->call(
+    interp.call(
         {c, "create", "oval", bx1, by1, bx2, by2, "-fill", center_color, "-outline", divider, "-width", 1});
-    interp->call({c, "create", "text", cx, cy - 6, "-text", "激活中", "-fill",
-                  overlay::legible_color_on(center_color, text_color), "-font", overlay->font(11, true)});
-    interp->call({c, "create", "text", cx, cy + 16, "-text", "Tab", "-fill", dim_text, "-font",
-                  overlay->font(9, false)});
+    interp.call({c, "create", "text", cx, cy - 6, "-text", "激活中", "-fill",
+                 overlay::legible_color_on(center_color, text_color), "-font", overlay.font(11, true)});
+    interp.call({c, "create", "text", cx, cy + 16, "-text", "Tab", "-fill", dim_text, "-font",
+                 overlay.font(9, false)});
   }
 
   const overlay::Point tip = point_at(max_outer + layout.pointer_extension, kPointerAngle);
   const double line_width = config::number_or(config::member(appearance, "line_width"), 1.0);
   const int drawn_width = std::max(1, static_cast<int>(line_width));
-  interp->call({c, "create", "line", cx, cy, tip.x, tip.y, "-fill", line_color, "-width", drawn_width});
+  interp.call({c, "create", "line", cx, cy, tip.x, tip.y, "-fill", line_color, "-width", drawn_width});
   // Over a fill it would not stand out from, the line takes the fill's readable colour.
   for (const auto& [band, fill] : crossed) {
     if (overlay::contrast_ratio(line_color, fill) >= overlay::MIN_TEXT_CONTRAST) continue;
     const std::optional<overlay::LineStretch> part = overlay::band_stretch(cx, cy, tip.x, tip.y, band);
     if (!part) continue;
-    interp->call({c, "create", "line", part->from.x, part->from.y, part->to.x, part->to.y, "-fill",
-                  overlay::readable_text_color(fill), "-width", drawn_width});
+    interp.call({c, "create", "line", part->from.x, part->from.y, part->to.x, part->to.y, "-fill",
+                 overlay::readable_text_color(fill), "-width", drawn_width});
   }
-  interp->call({c, "create", "oval", tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4, "-fill", line_color,
-                "-outline", line_color});
+  interp.call({c, "create", "oval", tip.x - 4, tip.y - 4, tip.x + 4, tip.y + 4, "-fill", line_color,
+               "-outline", line_color});
 
   const Json& ring = rings[static_cast<size_t>(active_ring)];
   const std::string number = std::to_string(active_ring + 1);
   const double title_y = panel_y2 + 24;
   // A long ring name is shortened at the panel's right edge.
   const std::string title = overlay::elide_preview_text(
-      overlay->text_metrics, overlay::OverlayFont{11, true},
+      overlay.text_metrics, overlay::OverlayFont{11, true},
       "当前环：" + text_of(ring, "name", "环" + number) + " (" + text_of(ring, "shortcut", number) + ")",
       panel_x2 - 34);
-  interp->call({c, "create", "text", 34, title_y, "-anchor", "w", "-fill", UI_TEXT, "-font",
-                overlay->font(11, true), "-text", title});
+  interp.call({c, "create", "text", 34, title_y, "-anchor", "w", "-fill", UI_TEXT, "-font",
+               overlay.font(11, true), "-text", title});
 
   struct LegendEntry {
     const char* text;
@@ -261,19 +261,19 @@ void RadialInputApp::draw_preview() {
       {"非当前环", color("inactive_fill")},
       {"连线", color("line_color")},
   };
-  const std::string& legend_font = overlay->font(9, false);
+  const std::string& legend_font = overlay.font(9, false);
   double legend_y = title_y + 42;
   double x = kLegendX;
   for (const LegendEntry& entry : legend) {
-    const double entry_width = 26 + overlay->fonts.measure(legend_font, entry.text);
+    const double entry_width = 26 + overlay.fonts.measure(legend_font, entry.text);
     if (x > kLegendX && x + entry_width > panel_x2) {
       x = kLegendX;
       legend_y += kLegendLine;
     }
-    interp->call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", entry.swatch,
-                  "-outline", UI_BORDER});
-    interp->call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", entry.text, "-fill",
-                  UI_MUTED, "-font", legend_font});
+    interp.call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", entry.swatch,
+                 "-outline", UI_BORDER});
+    interp.call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", entry.text, "-fill",
+                 UI_MUTED, "-font", legend_font});
     x += entry_width + kLegendGap;
   }
 }

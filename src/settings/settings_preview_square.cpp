@@ -8,11 +8,11 @@
 
 #include "config/items.h"
 #include "config/value.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "overlay/draw_support.h"
 #include "overlay/text_fit.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
 using overlay::draw_support::list_of;
 using overlay::draw_support::text_of;
@@ -37,9 +37,9 @@ int items_per_row(const std::string& text) {
 
 }  // namespace
 
-void RadialInputApp::draw_square_preview(const std::string& canvas, double width, double height,
+void SettingsWindow::draw_square_preview(const std::string& canvas, double width, double height,
                                          const Json& rings) {
-  tk::Interp& tcl = *interp;
+  tk::Interp& tcl = interp;
   const double panel_x1 = 22;
   const double panel_y1 = 26;
   const double panel_x2 = width - 22;
@@ -72,9 +72,9 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
   // Too wide for one line, the hint breaks after its first clause (Tk would break it only at
   // its spaces), and wraps at the panel's right edge, growing downwards from below the caption.
   const auto draw_hint = [&] {
-    const std::string& font = overlay->font(9, false);
+    const std::string& font = overlay.font(9, false);
     std::string hint = std::string(kKeyHintLayers) + kKeyHintRows;
-    if (overlay->fonts.measure(font, hint) > panel_x2 - 34)
+    if (overlay.fonts.measure(font, hint) > panel_x2 - 34)
       hint = std::string(kKeyHintLayers) + "\n" + kKeyHintRows;
     tcl.call({canvas, "create", "text", 34, title_y + 24, "-anchor", "nw", "-width", panel_x2 - 34, "-text",
               hint, "-fill", UI_MUTED, "-font", font});
@@ -103,7 +103,7 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
     const std::string& tab_fill = active ? active_fill : inactive_fill;
     const std::string number = std::to_string(index + 1);
     const std::string tab_label = overlay::elide_preview_text(
-        overlay->text_metrics, tab_font,
+        overlay.text_metrics, tab_font,
         text_of(layer, "shortcut", number) + " " + text_of(layer, "name", "环" + number),
         std::max(8.0, x2 - x1 - 8));
     tcl.call({canvas, "create", "rectangle", x1, tab_y1, x2, tab_y2, "-fill", tab_fill, "-outline",
@@ -112,7 +112,7 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
               tab_label, "-fill",
               active ? overlay::readable_text_color(tab_fill)
                      : overlay::legible_color_on(tab_fill, ring_name_color),
-              "-font", overlay->font(tab_font_size, active)});
+              "-font", overlay.font(tab_font_size, active)});
   }
 
   const double list_x = panel_x1 + 18;
@@ -126,7 +126,7 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
   for (int size = 9; size >= 6; --size) {
     int longest = 0;
     for (const std::string& label : labels)
-      longest = std::max(longest, overlay->text_metrics.width(overlay::OverlayFont{size, true}, label));
+      longest = std::max(longest, overlay.text_metrics.width(overlay::OverlayFont{size, true}, label));
     label_font_size = size;
     if (longest + 38 <= cell_w) break;
   }
@@ -147,24 +147,24 @@ void RadialInputApp::draw_square_preview(const std::string& canvas, double width
     const double number_width = cell_w >= 50 ? 18 : 12;
     tcl.call({canvas, "create", "text", x1 + 7, y1 + 14, "-anchor", "w", "-text", std::to_string(col + 1),
               "-fill", overlay::blend_hex_color(overlay::readable_text_color(cell_fill), cell_fill, 0.55),
-              "-font", overlay->font(8, true)});
+              "-font", overlay.font(8, true)});
     const double label_x = x1 + number_width + 7;
     const std::string display_label =
-        overlay::elide_preview_text(overlay->text_metrics, label_font, labels[static_cast<size_t>(index)],
+        overlay::elide_preview_text(overlay.text_metrics, label_font, labels[static_cast<size_t>(index)],
                                     std::max(4.0, x2 - label_x - 5));
     tcl.call({canvas, "create", "text", label_x, y1 + 15, "-anchor", "w", "-text", display_label, "-fill",
               selected ? overlay::readable_text_color(cell_fill)
                        : overlay::legible_color_on(cell_fill, text_color),
-              "-font", overlay->font(label_font_size, true)});
+              "-font", overlay.font(label_font_size, true)});
   }
 
   // A long layer name is shortened at the panel's right edge.
   const std::string caption = overlay::elide_preview_text(
-      overlay->text_metrics, overlay::OverlayFont{11, true},
+      overlay.text_metrics, overlay::OverlayFont{11, true},
       "方形模式：" + text_of(active_layer, "name", "环" + std::to_string(active_ring + 1)) + " · 每行 " +
           std::to_string(per_row) + " 个",
       panel_x2 - 34);
   tcl.call({canvas, "create", "text", 34, title_y, "-anchor", "w", "-text", caption, "-fill", UI_TEXT,
-            "-font", overlay->font(11, true)});
+            "-font", overlay.font(11, true)});
   draw_hint();
 }

@@ -1,11 +1,11 @@
 // The theme and named styles of the themed widgets: set once, before any widget exists.
 #include "settings/settings_theme.h"
 
-#include "controller/radial_input_app.h"
+#include "settings/settings_window.h"
 #include "tk/fonts.h"
 
-void RadialInputApp::apply_settings_theme() {
-  tk::Interp& tcl = *interp;
+void SettingsWindow::apply_settings_theme() {
+  tk::Interp& tcl = interp;
   // A missing theme keeps the current one; the styles below are set on it all the same.
   tcl.try_call({"ttk::style", "theme", "use", "clam"});
   tk::use_family_for_standard_fonts(tcl, ui_font_family);

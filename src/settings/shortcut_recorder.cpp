@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 #include "triggers/key_matching.h"
 #include "triggers/tk_key_event.h"
 #include "triggers/trigger_grammar.h"
@@ -25,10 +25,10 @@ void show_error_text(tk::Var* value_var, const std::exception& error) {
 
 }  // namespace
 
-void RadialInputApp::record_shortcut(std::function<void(const std::string&)> setter, bool allow_mouse,
+void SettingsWindow::record_shortcut(std::function<void(const std::string&)> setter, bool allow_mouse,
                                      const std::optional<std::string>& parent) {
   cancel_shortcut_recording();
-  tk::Interp& tcl = *interp;
+  tk::Interp& tcl = interp;
   // Made once: a handler may end the recording that is running it.
   if (shortcut_recorder_commands.empty()) {
     shortcut_recorder_commands.push_back(
@@ -41,7 +41,7 @@ void RadialInputApp::record_shortcut(std::function<void(const std::string&)> set
 
   shortcut_recorder_callback = std::move(setter);
   shortcut_recorder_allow_mouse = allow_mouse;
-  shortcut_recorder_started = monotonic_clock();
+  shortcut_recorder_started = host.now();
   const std::string holder = tcl.call({"grab", "current", root}).str();
   shortcut_recorder_previous_grab = holder.empty() ? std::nullopt : std::optional<std::string>(holder);
 
@@ -71,11 +71,11 @@ void RadialInputApp::record_shortcut(std::function<void(const std::string&)> set
   tcl.call({"focus", "-force", dialog});
 }
 
-std::string RadialInputApp::handle_shortcut_recording_key(const std::vector<std::string>& args) {
+std::string SettingsWindow::handle_shortcut_recording_key(const std::vector<std::string>& args) {
   if (!shortcut_recorder_callback) return "break";
   std::string shortcut;
   try {
-    const std::string windowing = interp->call({"tk", "windowingsystem"}).str();
+    const std::string windowing = interp.call({"tk", "windowingsystem"}).str();
     shortcut = triggers::recorded_hotkey_from_event(triggers::key_event_from_tk(args, windowing));
   } catch (const std::exception& error) {
     show_error_text(shortcut_recorder_value_var.get(), error);
@@ -85,9 +85,9 @@ std::string RadialInputApp::handle_shortcut_recording_key(const std::vector<std:
   return "break";
 }
 
-bool RadialInputApp::handle_shortcut_recording_mouse(const std::string& trigger) {
+bool SettingsWindow::handle_shortcut_recording_mouse(const std::string& trigger) {
   if (!shortcut_recorder_callback || !shortcut_recorder_allow_mouse) return false;
-  if (monotonic_clock() - shortcut_recorder_started < RECORDING_SETTLE_S) return true;
+  if (host.now() - shortcut_recorder_started < RECORDING_SETTLE_S) return true;
   const std::string normalized = triggers::normalize_trigger(trigger);
   if (!triggers::is_mouse_trigger(normalized)) return false;
   if (shortcut_recorder_mouse_job) {
@@ -98,14 +98,14 @@ bool RadialInputApp::handle_shortcut_recording_mouse(const std::string& trigger)
     complete_shortcut_recording(normalized);
     return true;
   }
-  shortcut_recorder_mouse_job = interp->after(RECORDED_CLICK_DELAY_MS, [this, normalized] {
+  shortcut_recorder_mouse_job = interp.after(RECORDED_CLICK_DELAY_MS, [this, normalized] {
     shortcut_recorder_mouse_job.reset();
     complete_shortcut_recording(normalized);
   });
   return true;
 }
 
-void RadialInputApp::complete_shortcut_recording(const std::string& shortcut) {
+void SettingsWindow::complete_shortcut_recording(const std::string& shortcut) {
   if (!shortcut_recorder_callback) return;
   const std::function<void(const std::string&)> setter = shortcut_recorder_callback;
   std::string normalized;
@@ -120,11 +120,11 @@ void RadialInputApp::complete_shortcut_recording(const std::string& shortcut) {
     return;
   }
   setter(normalized);
-  set_status("已录制快捷键：" + normalized);
+  host.set_status("已录制快捷键：" + normalized);
   cancel_shortcut_recording();
 }
 
-void RadialInputApp::cancel_shortcut_recording() {
+void SettingsWindow::cancel_shortcut_recording() {
   if (shortcut_recorder_mouse_job) {
     shortcut_recorder_mouse_job->cancel();
     shortcut_recorder_mouse_job.reset();
@@ -135,14 +135,14 @@ void RadialInputApp::cancel_shortcut_recording() {
   shortcut_recorder_value_var.reset();
   shortcut_recorder_allow_mouse = false;
   if (dialog) {
-    interp->try_call({"grab", "release", *dialog});
-    interp->try_call({"destroy", *dialog});
+    interp.try_call({"grab", "release", *dialog});
+    interp.try_call({"destroy", *dialog});
   }
   const std::optional<std::string> previous = std::move(shortcut_recorder_previous_grab);
   shortcut_recorder_previous_grab.reset();
   if (previous) {
     try {
-      if (interp->call({"winfo", "exists", *previous}).to_bool()) interp->call({"grab", "set", *previous});
+      if (interp.call({"winfo", "exists", *previous}).to_bool()) interp.call({"grab", "set", *previous});
     } catch (const tk::TclError&) {
       // The window went while the recorder was open.
     }

@@ -13,9 +13,9 @@
 #include "config/config_store.h"
 #include "config/errors.h"
 #include "config/items.h"
-#include "controller/radial_input_app.h"
 #include "overlay/appearance.h"
 #include "settings/imported_items.h"
+#include "settings/settings_window.h"
 
 namespace settings {
 namespace {
@@ -145,17 +145,17 @@ const std::vector<tk::FileType>& template_file_types() {
 
 }  // namespace
 
-void RadialInputApp::export_library_appearance_template() {
+void SettingsWindow::export_library_appearance_template() {
   save_ring_editor();
   if (center_segments_text) {
     config["center_segments"] =
-        config::parse_items(interp->call({*center_segments_text, "get", "1.0", "end"}).str());
+        config::parse_items(interp.call({*center_segments_text, "get", "1.0", "end"}).str());
   }
   const Json* appearance = config::find_member(config, "appearance");
   config["appearance"] = overlay::appearance_with_overrides(
       appearance == nullptr ? Json::object() : *appearance, preview_appearance_texts());
 
-  const std::optional<std::string> path = dialogs->save_file(
+  const std::optional<std::string> path = dialogs.save_file(
       "导出词库和外观", template_file_types(), "revivov_词库模板.revivov.json", ".revivov.json", root);
   if (!path) return;
   try {
@@ -164,33 +164,33 @@ void RadialInputApp::export_library_appearance_template() {
         settings::path_of(*path),
         settings::template_file_bytes(config::build_library_appearance_template(config)));
   } catch (const std::runtime_error& e) {
-    dialogs->message("导出失败", e.what(), "error", root);
+    dialogs.message("导出失败", e.what(), "error", root);
     return;
   } catch (const Json::exception& e) {
-    dialogs->message("导出失败", e.what(), "error", root);
+    dialogs.message("导出失败", e.what(), "error", root);
     return;
   }
-  set_status("词库模板已导出：" + *path);
-  dialogs->message("导出完成", "词库、中心分区和外观已导出。", "info", root);
+  host.set_status("词库模板已导出：" + *path);
+  dialogs.message("导出完成", "词库、中心分区和外观已导出。", "info", root);
 }
 
-void RadialInputApp::import_library_appearance_template() {
+void SettingsWindow::import_library_appearance_template() {
   const std::optional<std::string> path =
-      dialogs->open_file("导入词库和外观", template_file_types(), "", root);
+      dialogs.open_file("导入词库和外观", template_file_types(), "", root);
   if (!path) return;
   config::TemplateImport checked;
   try {
     checked = settings::read_template_file(settings::path_of(*path));
   } catch (const std::runtime_error& e) {
-    dialogs->message("导入失败", e.what(), "error", root);
+    dialogs.message("导入失败", e.what(), "error", root);
     return;
   } catch (const Json::exception& e) {
-    dialogs->message("导入失败", e.what(), "error", root);
+    dialogs.message("导入失败", e.what(), "error", root);
     return;
   }
   const Json& counts = checked.totals;
   if (counts.value("hotkey", 0) + counts.value("open", 0) + counts.value("url", 0) > 0 &&
-      !dialogs->ask_yes_no("确认导入动作模板", settings::template_action_question(counts), root)) {
+      !dialogs.ask_yes_no("确认导入动作模板", settings::template_action_question(counts), root)) {
     return;
   }
 
@@ -207,8 +207,8 @@ void RadialInputApp::import_library_appearance_template() {
       if (!lines.empty()) lines += "\n";
       lines += config::item_to_line_editor_text(segment);
     }
-    interp->call({*center_segments_text, "delete", "1.0", "end"});
-    interp->call({*center_segments_text, "insert", "1.0", lines});
+    interp.call({*center_segments_text, "delete", "1.0", "end"});
+    interp.call({*center_segments_text, "insert", "1.0", lines});
   }
   center_square_shortcut_auto_var->set_bool(true);
   center_square_shortcut_var->set(config::text_form(config["center_square_shortcut"]));
@@ -225,7 +225,6 @@ void RadialInputApp::import_library_appearance_template() {
   refresh_ring_list();
   load_ring_editor(0);
   schedule_preview_redraw();
-  set_status("已导入模板：" + *path);
-  dialogs->message("导入完成", "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。", "info",
-                   root);
+  host.set_status("已导入模板：" + *path);
+  dialogs.message("导入完成", "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。", "info", root);
 }

@@ -1,6 +1,6 @@
 // Template files on disk: the bytes an export writes and the checks an import makes before any
 // of the file reaches the settings. The dialogs and the transfer into the settings window are
-// members of RadialInputApp (template_transfer.cpp).
+// members of SettingsWindow (template_transfer.cpp).
 #pragma once
 
 #include <cstdint>

@@ -3,11 +3,11 @@
 // item table fill them and react to them.
 #include <string>
 
-#include "controller/radial_input_app.h"
 #include "settings/settings_theme.h"
+#include "settings/settings_window.h"
 
-std::string RadialInputApp::build_words_tab(const std::string& parent) {
-  tk::Interp& tcl = *interp;
+std::string SettingsWindow::build_words_tab(const std::string& parent) {
+  tk::Interp& tcl = interp;
   const std::string page = parent + ".words";
   tcl.call({"ttk::frame", page, "-style", "Page.TFrame"});
   const std::string layout = page + ".layout";

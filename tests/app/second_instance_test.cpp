@@ -23,17 +23,17 @@ TEST(SecondInstance, ExitsWithZero_AndTheRunningInstanceShowsItsSettingsWindow) 
   auto guard = std::make_unique<SingleInstanceGuard>();
   ASSERT_TRUE(guard->acquire());
   RadialInputApp app(std::move(guard));
-  app.interp->call({"wm", "withdraw", app.root});
+  app.interp().call({"wm", "withdraw", app.root()});
 
   EXPECT_EQ(apptest::run_app_helper({"start", config::APP_DIR().string()}), 0);
 
   bool shown = false;
   for (int step = 0; step < 200000 && !shown; ++step) {
-    if (!app.interp->do_one_event()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    shown = app.status_var->get() == "设置窗口已打开";
+    if (!app.interp().do_one_event()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    shown = app.status() == "设置窗口已打开";
   }
-  EXPECT_TRUE(shown) << "status: " << app.status_var->get();
-  EXPECT_EQ(app.interp->call({"wm", "state", app.root}).str(), "normal");
+  EXPECT_TRUE(shown) << "status: " << app.status();
+  EXPECT_EQ(app.interp().call({"wm", "state", app.root()}).str(), "normal");
   EXPECT_TRUE(desk.faults().empty());
 }
 

@@ -20,7 +20,7 @@ class Actions : public apptest::InsertionTest {
   void user_copies(const std::string& text) { desk.set_clipboard_text(text); }
   std::string clipboard() { return desk.clipboard_text().value_or("<none>"); }
   bool wait_for_restore() {
-    return pump_until([&] { return !app->clipboard_restore_job.has_value(); }, 40000);
+    return pump_until([&] { return !app->insertion().restore_job().has_value(); }, 40000);
   }
 };
 
@@ -92,10 +92,10 @@ TEST_F(Actions, ItemAction_RunsByType_WithTheSuffixOnlyForText) {
 
 TEST_F(Actions, EmptyValue_OnlyReports_NothingIsScheduled) {
   launch();
-  const std::size_t jobs = app->interp->pending_jobs();
+  const std::size_t jobs = app->interp().pending_jobs();
   app->perform_item_action(Json{{"type", "text"}, {"value", ""}}, target_id(), 0, true, true);
   EXPECT_EQ(last_status(), "动作内容为空");
-  EXPECT_EQ(app->interp->pending_jobs(), jobs) << "no send and no refocus";
+  EXPECT_EQ(app->interp().pending_jobs(), jobs) << "no send and no refocus";
 }
 
 TEST_F(Actions, OpenAndAddress_GoToTheShell_AndReportTheTargetOrTheFailure) {
@@ -146,7 +146,7 @@ TEST_F(Actions, CenterAction_RunsItsType_EmptyValuesAnsweredByEachType) {
   };
   for (const CenterRow& row : rows) {
     SCOPED_TRACE(row.name);
-    app->config["center_action"] = row.center_action;
+    app->config()["center_action"] = row.center_action;
     const std::size_t seen = statuses.size();
     app->perform_center_action(target_id());
     ASSERT_TRUE(wait_for_statuses(1, seen));
@@ -160,24 +160,24 @@ TEST_F(Actions, Statuses_TellAcceptedInputFromATargetThatStayedBehind_AndFromRef
   const std::string text_hint = "（如果目标未收到，请用管理员权限启动本软件）";
   const std::string combo_hint = "（如果目标未响应，请用管理员权限启动本软件）";
 
-  app->insert_text("甲", 0);
+  app->insertion().insert_text("甲", 0);
   ASSERT_TRUE(wait_for_statuses(1));
   EXPECT_EQ(last_status(), "已发送输入：甲" + text_hint) << "handle 0: the keys go where the focus is";
   EXPECT_EQ(desk.received_text(front), "甲");
 
   desk.refuse_foreground(true);
   fake_now = 0;
-  app->send_hotkey("ctrl+b", target_id());
+  app->insertion().send_hotkey("ctrl+b", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 1));
   EXPECT_EQ(last_status(), "已发送快捷键：ctrl+b" + combo_hint);
   EXPECT_NEAR(fake_now, 1.2 + 0.1, 0.05) << "the whole foreground wait, then the pause";
   desk.refuse_foreground(false);
 
   desk.limit_send_input(0);
-  app->insert_text("乙", target_id());
+  app->insertion().insert_text("乙", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 2));
   EXPECT_EQ(last_status(), "输入失败：无法发送按键");
-  app->send_hotkey("ctrl+b", target_id());
+  app->insertion().send_hotkey("ctrl+b", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 3));
   EXPECT_EQ(last_status(), "快捷键发送失败");
 }
@@ -185,7 +185,7 @@ TEST_F(Actions, Statuses_TellAcceptedInputFromATargetThatStayedBehind_AndFromRef
 TEST_F(Actions, KeyCombination_ModifiersReleasedFirst_ThenOneBatchInOrder) {
   launch();
   desk.record_calls(true);
-  app->send_hotkey("ctrl+shift+s", target_id());
+  app->insertion().send_hotkey("ctrl+shift+s", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
   const auto calls = desk.send_input_calls();
   ASSERT_GE(calls.size(), 2u);
@@ -224,11 +224,11 @@ TEST_F(Actions, ClipboardHoldingText_IsRestoredAfterThePaste_UnlessSomeoneCopied
     SCOPED_TRACE(row.name);
     user_copies("T");
     const std::size_t seen = statuses.size();
-    app->insert_text("A", target_id());
+    app->insertion().insert_text("A", target_id());
     EXPECT_EQ(clipboard(), "A");
     ASSERT_TRUE(wait_for_statuses(1, seen));
     EXPECT_TRUE(desk.received_text(target).ends_with("A"));
-    ASSERT_TRUE(app->clipboard_restore_job && app->clipboard_restore_job->pending());
+    ASSERT_TRUE(app->insertion().restore_job() && app->insertion().restore_job()->pending());
     row.meanwhile(desk);
     ASSERT_TRUE(wait_for_restore());
     EXPECT_EQ(clipboard(), row.clipboard_after);
@@ -238,7 +238,7 @@ TEST_F(Actions, ClipboardHoldingText_IsRestoredAfterThePaste_UnlessSomeoneCopied
 TEST_F(Actions, EmptyClipboard_KeepsTheInsertedText) {
   launch();
   ASSERT_EQ(win::read_clipboard().kind, win::ClipboardKind::empty);
-  app->insert_text("A", target_id());
+  app->insertion().insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
   ASSERT_TRUE(wait_for_restore());
   EXPECT_EQ(clipboard(), "A");
@@ -254,7 +254,7 @@ TEST_F(Actions, ClipboardWithMoreThanText_IsLeftAlone_AndTheTextIsTyped) {
     const win::DWORD sequence = win::GetClipboardSequenceNumber();
     const std::size_t seen = statuses.size();
     desk.record_calls(true);
-    app->insert_text("乙", target_id());
+    app->insertion().insert_text("乙", target_id());
     ASSERT_TRUE(wait_for_statuses(1, seen));
     EXPECT_EQ(last_status(), "已输入：乙");
     EXPECT_TRUE(desk.received_text(target).ends_with("乙"));
@@ -262,7 +262,7 @@ TEST_F(Actions, ClipboardWithMoreThanText_IsLeftAlone_AndTheTextIsTyped) {
     EXPECT_EQ(win::GetClipboardSequenceNumber(), sequence) << "nobody wrote the clipboard";
     EXPECT_EQ(desk.clipboard_formats(), formats);
     EXPECT_EQ(desk.clipboard_text(), text);
-    EXPECT_FALSE(app->clipboard_restore_job.has_value());
+    EXPECT_FALSE(app->insertion().restore_job().has_value());
     desk.record_calls(false);
   }
 }
@@ -271,14 +271,14 @@ TEST_F(Actions, SecondInsertionBeforeTheFirstRestore_RestoresTheUsersText_AndEac
   launch();
   user_copies("T");
   // B is requested while A still waits for its sending step: it waits for A's paste.
-  app->insert_text("A", target_id());
-  app->insert_text("B", target_id());
+  app->insertion().insert_text("A", target_id());
+  app->insertion().insert_text("B", target_id());
   ASSERT_TRUE(wait_for_statuses(2));
   EXPECT_EQ(statuses, (std::vector<std::string>{"已输入：A", "已输入：B"}));
   EXPECT_EQ(desk.received_text(target), "AB");
   // C comes after B's paste, while B's restore waits: it takes over what A saved.
-  ASSERT_TRUE(app->clipboard_restore_job.has_value());
-  app->insert_text("C", target_id());
+  ASSERT_TRUE(app->insertion().restore_job().has_value());
+  app->insertion().insert_text("C", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 2));
   EXPECT_EQ(desk.received_text(target), "ABC");
   ASSERT_TRUE(wait_for_restore());
@@ -288,13 +288,13 @@ TEST_F(Actions, SecondInsertionBeforeTheFirstRestore_RestoresTheUsersText_AndEac
 TEST_F(Actions, ClipboardThatCannotBeUsed_TypesTheText_AndLeavesAnEarlierRestorePending) {
   launch();
   user_copies("T");
-  app->insert_text("A", target_id());
+  app->insertion().insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
-  ASSERT_TRUE(app->clipboard_restore_job.has_value());
-  const tk::Job earlier = *app->clipboard_restore_job;
+  ASSERT_TRUE(app->insertion().restore_job().has_value());
+  const tk::Job earlier = *app->insertion().restore_job();
   desk.set_clipboard_busy(true);
   desk.record_calls(true);
-  app->insert_text("𝄞中", target_id());
+  app->insertion().insert_text("𝄞中", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 1));
   EXPECT_EQ(last_status(), "已输入：𝄞中");
   EXPECT_EQ(desk.received_text(target), "A𝄞中");
@@ -310,13 +310,13 @@ TEST_F(Actions, ClipboardThatCannotBeUsed_TypesTheText_AndLeavesAnEarlierRestore
 TEST_F(Actions, RestoreThatFindsTheClipboardBusy_LeavesItToTheNextInsertion) {
   launch();
   user_copies("T");
-  app->insert_text("A", target_id());
+  app->insertion().insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
   desk.set_clipboard_busy(true);
   ASSERT_TRUE(wait_for_restore());
   desk.set_clipboard_busy(false);
   ASSERT_EQ(clipboard(), "A");
-  app->insert_text("B", target_id());
+  app->insertion().insert_text("B", target_id());
   ASSERT_TRUE(wait_for_statuses(1, 1));
   ASSERT_TRUE(wait_for_restore());
   EXPECT_EQ(clipboard(), "T") << "B took over the text A could not put back";
@@ -325,12 +325,12 @@ TEST_F(Actions, RestoreThatFindsTheClipboardBusy_LeavesItToTheNextInsertion) {
 TEST_F(Actions, WidgetDestroyedInTheWindow_KeepsThePendingRestore) {
   launch();
   user_copies("T");
-  app->insert_text("A", target_id());
+  app->insertion().insert_text("A", target_id());
   ASSERT_TRUE(wait_for_statuses(1));
-  ASSERT_TRUE(app->clipboard_restore_job.has_value());
-  app->interp->call({"frame", ".probe"});
-  app->interp->call({"destroy", ".probe"});
-  EXPECT_TRUE(app->clipboard_restore_job.has_value() && app->clipboard_restore_job->pending());
+  ASSERT_TRUE(app->insertion().restore_job().has_value());
+  app->interp().call({"frame", ".probe"});
+  app->interp().call({"destroy", ".probe"});
+  EXPECT_TRUE(app->insertion().restore_job().has_value() && app->insertion().restore_job()->pending());
   ASSERT_TRUE(wait_for_restore());
   EXPECT_EQ(clipboard(), "T");
 }
@@ -354,14 +354,14 @@ TEST_F(Actions, ExitWhileTheClipboardIsBorrowed_PutsTheUsersTextBackAtOnce) {
     statuses.clear();
     launch();
     user_copies("T");
-    app->insert_text("A", target_id());
+    app->insertion().insert_text("A", target_id());
     if (row.after_paste) {
       ASSERT_TRUE(wait_for_statuses(1));
     }
     row.meanwhile(desk);
     app->exit_app();
     EXPECT_EQ(clipboard(), row.clipboard_after);
-    EXPECT_FALSE(app->clipboard_restore_job.has_value());
+    EXPECT_FALSE(app->insertion().restore_job().has_value());
     app.reset();
   }
 }
@@ -369,10 +369,10 @@ TEST_F(Actions, ExitWhileTheClipboardIsBorrowed_PutsTheUsersTextBackAtOnce) {
 TEST_F(Actions, OverlayThatStaysOpen_TakesTheKeyboardFocusBack_AfterSendingAndAfterOpening) {
   launch();
   testsupport::write_file(dir / "notes.txt", "x");
-  app->overlay->show();
-  ASSERT_TRUE(app->overlay->visible);
-  const std::string canvas = *app->overlay->canvas;
-  auto focus = [&] { return app->interp->call({"focus"}).str(); };
+  app->overlay().show();
+  ASSERT_TRUE(app->overlay().visible);
+  const std::string canvas = *app->overlay().canvas;
+  auto focus = [&] { return app->interp().call({"focus"}).str(); };
   const std::vector<Json> actions = {
       Json{{"type", "text"}, {"value", "甲"}}, Json{{"type", "hotkey"}, {"value", "ctrl+b"}},
       Json{{"type", "open"}, {"value", "notes.txt"}}, Json{{"type", "url"}, {"value", "bad address"}}};
@@ -381,7 +381,7 @@ TEST_F(Actions, OverlayThatStaysOpen_TakesTheKeyboardFocusBack_AfterSendingAndAf
     const std::size_t seen = statuses.size();
     app->perform_item_action(action, target_id(), 0, false, true);
     ASSERT_TRUE(wait_for_statuses(1, seen));
-    app->interp->call({"focus", "-force", app->root});
+    app->interp().call({"focus", "-force", app->root()});
     ASSERT_NE(focus(), canvas);
     ASSERT_TRUE(pump_until([&] { return focus() == canvas; }));
   }
@@ -390,13 +390,13 @@ TEST_F(Actions, OverlayThatStaysOpen_TakesTheKeyboardFocusBack_AfterSendingAndAf
 TEST_F(Actions, HideAfterSelect_FollowsTheCheckboxAtOnce_ElseTheConfiguration) {
   launch(Json{{"hide_after_select", true}});
   EXPECT_TRUE(app->hide_after_select_enabled());
-  app->hide_after_select_var->set_bool(false);
+  app->settings().hide_after_select_var->set_bool(false);
   EXPECT_FALSE(app->hide_after_select_enabled()) << "before anything is saved";
-  app->hide_after_select_var->set("no boolean");
+  app->settings().hide_after_select_var->set("no boolean");
   EXPECT_TRUE(app->hide_after_select_enabled());
-  app->config["hide_after_select"] = false;
+  app->config()["hide_after_select"] = false;
   EXPECT_FALSE(app->hide_after_select_enabled());
-  app->config.erase("hide_after_select");
+  app->config().erase("hide_after_select");
   EXPECT_TRUE(app->hide_after_select_enabled());
 }
 

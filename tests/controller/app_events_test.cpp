@@ -17,8 +17,7 @@ class EventPump : public apptest::AppTest {
     AppTest::SetUp();
     start();
     // Runs are driven by hand here.
-    app->event_pump_job->cancel();
-    app->event_pump_job.reset();
+    app->cancel_event_pump();
     app->stop_event_wake();
   }
 };
@@ -29,26 +28,25 @@ class EventWake : public apptest::AppTest {
   void SetUp() override {
     AppTest::SetUp();
     start();
-    app->event_pump_job->cancel();
-    app->event_pump_job.reset();
+    app->cancel_event_pump();
   }
 };
 
 TEST_F(EventWake, PostsFromOtherThreads_AreHandledAtTheNextPassOfTheLoop_InPostingOrder) {
   std::vector<std::string> shown;
-  app->status_var->on_write([&] { shown.push_back(app->status_var->get()); });
+  app->status_var().on_write([&] { shown.push_back(app->status()); });
   std::thread poster([&] {
     for (const char* text : {"一", "二", "三"}) app->post_app_event("status", text);
   });
   poster.join();
   ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }));
   EXPECT_EQ(shown, (std::vector<std::string>{"一", "二", "三"}));
-  EXPECT_FALSE(app->event_pump_job.has_value()) << "a woken drain arms no timer of its own";
+  EXPECT_FALSE(app->event_pump_armed()) << "a woken drain arms no timer of its own";
 }
 
 TEST_F(EventWake, HotkeyTypedOnTheDesktop_OpensTheOverlay_WithoutThePumpTimer) {
   desk.press("ctrl+alt+space");
-  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
+  ASSERT_TRUE(pump_until([&] { return app->overlay().visible.load(); }));
 }
 
 TEST_F(EventWake, AfterTheWakeStops_APostWaitsForTheTimer) {
@@ -63,20 +61,20 @@ TEST_F(EventWake, AfterTheWakeStops_APostWaitsForTheTimer) {
 TEST_F(EventPump, EmptyRun_ChangesNothingAndArmsTheNextRun) {
   app->process_app_events();
   EXPECT_EQ(status(), "已就绪");
-  ASSERT_TRUE(app->event_pump_job.has_value());
-  EXPECT_TRUE(app->event_pump_job->pending());
+  ASSERT_TRUE(app->event_pump_armed());
+  EXPECT_TRUE(app->event_pump_armed());
 }
 
 TEST_F(EventPump, TimerRuns_HandleEventsInPostingOrder) {
   std::vector<std::string> shown;
-  app->status_var->on_write([&] { shown.push_back(app->status_var->get()); });
+  app->status_var().on_write([&] { shown.push_back(app->status()); });
   app->post_app_event("status", "第一");
   app->post_app_event("status", 2);
   app->post_app_event("status", "第三");
   app->schedule_event_pump();
   ASSERT_TRUE(pump_until([&] { return shown.size() == 3; }));
   EXPECT_EQ(shown, (std::vector<std::string>{"第一", "2", "第三"})) << "a number shows as its text";
-  ASSERT_TRUE(pump_until([&] { return app->event_pump_job && app->event_pump_job->pending(); }));
+  ASSERT_TRUE(pump_until([&] { return app->event_pump_armed(); }));
 }
 
 TEST_F(EventPump, UnknownKind_IsIgnored_AndTheEventsBehindItRunInTheSameRun) {
@@ -84,7 +82,7 @@ TEST_F(EventPump, UnknownKind_IsIgnored_AndTheEventsBehindItRunInTheSameRun) {
   app->post_app_event("status", "behind");
   app->process_app_events();
   EXPECT_EQ(status(), "behind");
-  EXPECT_EQ(app->app_events.size(), 0u);
+  EXPECT_EQ(app->app_events().size(), 0u);
 }
 
 TEST_F(EventPump, FailingHandler_EndsTheDrain_AndTheRestRunsAtTheNextRun) {
@@ -92,17 +90,17 @@ TEST_F(EventPump, FailingHandler_EndsTheDrain_AndTheRestRunsAtTheNextRun) {
   app->post_app_event("status", "behind");
   app->process_app_events();
   EXPECT_EQ(status(), "已就绪");
-  EXPECT_EQ(app->app_events.size(), 1u);
-  ASSERT_TRUE(app->event_pump_job.has_value()) << "the pump never stops for a failing handler";
-  EXPECT_TRUE(app->event_pump_job->pending());
+  EXPECT_EQ(app->app_events().size(), 1u);
+  ASSERT_TRUE(app->event_pump_armed()) << "the pump never stops for a failing handler";
+  EXPECT_TRUE(app->event_pump_armed());
   ASSERT_TRUE(pump_until([&] { return status() == "behind"; }));
 }
 
 TEST_F(EventPump, OverlayKeyRepeats_AreDroppedWithin50ms_OfTheLastKeyHandedOn) {
-  app->overlay->show();
-  ASSERT_TRUE(app->overlay->visible);
+  app->overlay().show();
+  ASSERT_TRUE(app->overlay().visible);
   double now = 0;
-  app->monotonic_clock = [&] { return now; };
+  app->set_clock([&] { return now; });
   using Signature = std::array<long long, 4>;
   struct Row {
     const char* name;
@@ -122,15 +120,15 @@ TEST_F(EventPump, OverlayKeyRepeats_AreDroppedWithin50ms_OfTheLastKeyHandedOn) {
   };
   for (const Row& row : rows) {
     now = row.time;
-    const double before = app->last_overlay_key_time;
-    app->app_events.push(AppEvent{"overlay_key", row.args});
+    const double before = app->last_overlay_key_time();
+    app->app_events().push(AppEvent{"overlay_key", row.args});
     app->process_app_events();
-    EXPECT_EQ(app->last_overlay_key_time != before, row.handed_on) << row.name;
+    EXPECT_EQ(app->last_overlay_key_time() != before, row.handed_on) << row.name;
     if (row.handed_on) {
       Signature expected{row.args[0].get<long long>(), row.args[1].get<long long>(),
                          row.args.size() > 2 ? row.args[2].get<long long>() : 0,
                          row.args.size() > 3 ? row.args[3].get<long long>() : 0};
-      EXPECT_EQ(app->last_overlay_key_signature, expected) << row.name;
+      EXPECT_EQ(app->last_overlay_key_signature(), expected) << row.name;
     }
   }
 }
@@ -150,11 +148,11 @@ TEST_F(EventPump, ExitFromTheMenu_EndsTheRun_AndTheEventsBehindItNeverReachTk) {
   app->post_app_event("tray_show_settings");
   app->post_app_event("status", "behind");
   app->process_app_events();
-  EXPECT_TRUE(app->exiting);
-  EXPECT_FALSE(app->interp->root_exists());
-  EXPECT_FALSE(app->event_pump_job.has_value()) << "no further run is armed";
-  EXPECT_EQ(app->interp->pending_jobs(), 0u);
-  EXPECT_EQ(app->app_events.size(), 2u) << "the drain stopped at the exit";
+  EXPECT_TRUE(app->exiting());
+  EXPECT_FALSE(app->interp().root_exists());
+  EXPECT_FALSE(app->event_pump_armed()) << "no further run is armed";
+  EXPECT_EQ(app->interp().pending_jobs(), 0u);
+  EXPECT_EQ(app->app_events().size(), 2u) << "the drain stopped at the exit";
   EXPECT_EQ(status(), "已就绪");
 }
 

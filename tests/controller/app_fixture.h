@@ -42,9 +42,9 @@ class AppTest : public testing::Test {
              std::unique_ptr<SingleInstanceGuard> guard = nullptr) {
     if (config) testsupport::write_file(dir / "config.json", config->dump());
     app = std::make_unique<RadialInputApp>(std::move(guard));
-    app->interp->set_background_error_handler(
+    app->interp().set_background_error_handler(
         [this](const std::string& m) { background_errors.push_back(m); });
-    app->dialogs->script({});
+    app->dialogs().script({});
     take_hook_start_reports();
   }
 
@@ -54,10 +54,10 @@ class AppTest : public testing::Test {
   void take_hook_start_reports() {
     const bool started = wait_for([this] {
       return desk.hook_count(win::WH_MOUSE_LL) == 1 && desk.hook_count(win::WH_KEYBOARD_LL) >= 1 &&
-             app->app_events.size() >= 1;
+             app->app_events().size() >= 1;
     });
     if (!started) ADD_FAILURE() << "the hook listeners did not report their start";
-    while (app->app_events.try_pop()) {
+    while (app->app_events().try_pop()) {
     }
   }
   static bool wait_for(const std::function<bool()>& condition) {
@@ -70,27 +70,27 @@ class AppTest : public testing::Test {
   bool pump_until(const std::function<bool()>& pred, int max_steps = 20000) {
     for (int step = 0; step < max_steps; ++step) {
       if (pred()) return true;
-      if (!app->interp->root_exists()) break;
-      if (!app->interp->do_one_event()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (!app->interp().root_exists()) break;
+      if (!app->interp().do_one_event()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return pred();
   }
 
   // Handles the window messages and Tk events already queued, without waiting for timers.
   void drain_window_messages() {
-    for (int step = 0; step < 1000 && app->interp->do_one_event(); ++step) {
+    for (int step = 0; step < 1000 && app->interp().do_one_event(); ++step) {
     }
   }
 
   // The events waiting in the queue, taken out of it.
   std::vector<std::string> take_queued_kinds() {
     std::vector<std::string> kinds;
-    while (auto event = app->app_events.try_pop()) kinds.push_back(event->kind);
+    while (auto event = app->app_events().try_pop()) kinds.push_back(event->kind);
     return kinds;
   }
 
-  std::string status() const { return app->status_var->get(); }
-  std::string window_state() const { return app->interp->call({"wm", "state", app->root}).str(); }
+  std::string status() const { return app->status(); }
+  std::string window_state() const { return app->interp().call({"wm", "state", app->root()}).str(); }
 
   testsupport::TempDir dir;
   sim::Desktop desk;

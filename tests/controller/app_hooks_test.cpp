@@ -20,20 +20,19 @@ class AppHooks : public apptest::AppTest {
   void launch(const std::optional<Json>& config = std::nullopt) {
     if (config) testsupport::write_file(dir / "config.json", config->dump());
     app = std::make_unique<RadialInputApp>();
-    app->interp->set_background_error_handler(
+    app->interp().set_background_error_handler(
         [this](const std::string& m) { background_errors.push_back(m); });
-    app->dialogs->script({});
+    app->dialogs().script({});
     // Runs are driven by hand here.
-    app->event_pump_job->cancel();
-    app->event_pump_job.reset();
+    app->cancel_event_pump();
     app->stop_event_wake();  // the queue is read by the test
   }
 
   // Waits until `count` events are queued and takes them all out, in their order.
   std::vector<AppEvent> take_events(std::size_t count) {
-    wait_for([&] { return app->app_events.size() >= count; });
+    wait_for([&] { return app->app_events().size() >= count; });
     std::vector<AppEvent> events;
-    while (auto event = app->app_events.try_pop()) events.push_back(std::move(*event));
+    while (auto event = app->app_events().try_pop()) events.push_back(std::move(*event));
     return events;
   }
 
@@ -58,10 +57,10 @@ class AppHooks : public apptest::AppTest {
 TEST_F(AppHooks, DefaultTrigger_AllThreeHooksRun_AndTheStatusLineShowsTheTrigger) {
   launch();
   ASSERT_TRUE(hooks_are(2, 1));
-  ASSERT_TRUE(wait_for([&] { return app->app_events.size() == 1; }));
+  ASSERT_TRUE(wait_for([&] { return app->app_events().size() == 1; }));
   app->process_app_events();
   EXPECT_EQ(status(), "快捷键已启用：ctrl+alt+space");
-  EXPECT_EQ(app->app_events.size(), 0u) << "the mouse and overlay keyboard hooks report nothing on success";
+  EXPECT_EQ(app->app_events().size(), 0u) << "the mouse and overlay keyboard hooks report nothing on success";
 }
 
 TEST_F(AppHooks, TriggerTextThatStartsNoKeyboardHook_IsReportedAtOnce_TheOtherHooksRun) {
@@ -73,7 +72,7 @@ TEST_F(AppHooks, TriggerTextThatStartsNoKeyboardHook_IsReportedAtOnce_TheOtherHo
     launch(Json{{"hotkey", row.hotkey}});
     EXPECT_EQ(take_described(1), std::vector<std::string>{std::string("status ") + row.status}) << row.hotkey;
     EXPECT_TRUE(hooks_are(1, 1)) << row.hotkey << ": the mouse and overlay keyboard hooks";
-    EXPECT_EQ(app->hotkey_listener->thread_id(), 0u) << row.hotkey;
+    EXPECT_EQ(app->hotkey_listener().thread_id(), 0u) << row.hotkey;
     app.reset();
   }
 }
@@ -94,7 +93,7 @@ TEST_F(AppHooks, MouseTriggerConfigured_OverlayKeyboardHookTakesTheKeys_WhileThe
   take_events(1);
   const win::HWND target = desk.create_window("notes");
   desk.activate(target);
-  app->overlay->visible = true;
+  app->overlay().visible = true;
   desk.press("a");
   ASSERT_TRUE(desk.settle());
   const std::vector<AppEvent> events = take_events(1);
@@ -104,7 +103,7 @@ TEST_F(AppHooks, MouseTriggerConfigured_OverlayKeyboardHookTakesTheKeys_WhileThe
   EXPECT_EQ(events[0].args[0].get<int>(), 'A');
   EXPECT_EQ(desk.received_text(target), "");
 
-  app->overlay->capture_paused = true;
+  app->overlay().capture_paused = true;
   desk.press("b");
   ASSERT_TRUE(desk.settle());
   EXPECT_EQ(desk.received_text(target), "b") << "a paused capture lets keys reach the window";
@@ -118,7 +117,7 @@ TEST_F(AppHooks, KeyboardTrigger_OnlyTheHotkeyHookCapturesForTheOverlay) {
   ASSERT_TRUE(desk.settle());
   EXPECT_EQ(take_described(1), std::vector<std::string>{"hotkey"});
 
-  app->overlay->visible = true;
+  app->overlay().visible = true;
   desk.press("a");
   ASSERT_TRUE(desk.settle());
   const std::vector<AppEvent> events = take_events(1);
@@ -175,15 +174,15 @@ TEST_F(AppHooks, HookThreadOutlivingTheApplication_CallsNothingOfIt) {
   };
   auto stuck = std::make_shared<Stuck>();
   // The clock is read when the trigger goes down, just before its press is reported.
-  app->hotkey_listener->monotonic_clock = [stuck] {
+  app->hotkey_listener().monotonic_clock = [stuck] {
     std::unique_lock lock(stuck->mutex);
     stuck->entered = true;
     stuck->cv.notify_all();
     stuck->cv.wait(lock, [&] { return stuck->released; });
     return 100.0;
   };
-  app->hotkey_listener->start("ctrl+alt+space");
-  ASSERT_TRUE(wait_for([&] { return app->app_events.size() >= 2; })) << "both starts reported";
+  app->hotkey_listener().start("ctrl+alt+space");
+  ASSERT_TRUE(wait_for([&] { return app->app_events().size() >= 2; })) << "both starts reported";
   desk.press("ctrl+alt+space");
   {
     std::unique_lock lock(stuck->mutex);
@@ -208,15 +207,14 @@ class AppPredicates : public apptest::AppTest {
     start();
   }
   void set(const Scene& scene) {
-    app->config["selection_mode"] = scene.right_hold ? "right_hold_release" : "direct";
-    app->config["hotkey"] = scene.hotkey;
+    app->config()["selection_mode"] = scene.right_hold ? "right_hold_release" : "direct";
+    app->config()["hotkey"] = scene.hotkey;
     app->publish_hook_state();
-    app->overlay->visible = scene.visible;
-    app->overlay->capture_paused = scene.paused;
-    app->overlay->placement_editor_active = scene.placement_editor;
-    app->overlay->screen.set(scene.overlay_screen);
-    app->right_hold_pending = scene.hold_pending;
-    app->right_hold_active = scene.hold_active;
+    app->overlay().visible = scene.visible;
+    app->overlay().capture_paused = scene.paused;
+    app->overlay().placement_editor_active = scene.placement_editor;
+    app->overlay().screen.set(scene.overlay_screen);
+    app->set_right_hold_flags(scene.hold_pending, scene.hold_active);
     desk.set_cursor(scene.cursor.x, scene.cursor.y);
   }
 };
@@ -325,10 +323,10 @@ TEST_F(AppPredicates, ShouldBlockMouseTrigger_TakesTheConfiguredTrigger_AndEvery
 
 TEST_F(AppPredicates, ConfigurationWithoutHotkey_FallsBackToTheTriggerField_AsItChanges) {
   set(Scene{});
-  app->config.erase("hotkey");
+  app->config().erase("hotkey");
   app->publish_hook_state();
   EXPECT_FALSE(app->should_block_mouse_trigger("mouse_x2"));
-  app->hotkey_var->set("mouse_x2");
+  app->settings().hotkey_var->set("mouse_x2");
   EXPECT_TRUE(app->should_block_mouse_trigger("mouse_x2")) << "a write of the field publishes it";
 }
 
@@ -337,8 +335,8 @@ TEST_F(AppPredicates, CursorQueries_TaskBarLiesOutsideTheWorkArea_AnEmptyOverlay
   EXPECT_TRUE(app->cursor_is_in_work_area());
   desk.set_cursor(960, 1060);
   EXPECT_FALSE(app->cursor_is_in_work_area()) << "over the task bar";
-  app->overlay->visible = true;
-  app->overlay->screen.set({0, 0, 0, 0});
+  app->overlay().visible = true;
+  app->overlay().screen.set({0, 0, 0, 0});
   desk.set_cursor(0, 0);
   EXPECT_FALSE(app->overlay_captures_cursor()) << "an empty rectangle holds no point";
 }

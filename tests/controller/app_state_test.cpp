@@ -20,24 +20,24 @@ struct Expected {
 
 void expect_seeded(RadialInputApp& app, const Expected& expected, const std::string& row) {
   for (const auto& [name, value] : expected.texts)
-    EXPECT_EQ(tk::Var(*app.interp, name).get(), value) << row << ": " << name;
+    EXPECT_EQ(tk::Var(app.interp(), name).get(), value) << row << ": " << name;
   for (const auto& [name, value] : expected.flags)
-    EXPECT_EQ(tk::Var(*app.interp, name).get_bool(), value) << row << ": " << name;
+    EXPECT_EQ(tk::Var(app.interp(), name).get_bool(), value) << row << ": " << name;
 }
 
 class AppState : public AppTest {};
 
 TEST_F(AppState, RootWindow_IsTheSettingsWindow_AndTheStatusIsReady) {
   start();
-  EXPECT_EQ(app->interp->call({"wm", "title", app->root}).str(), "Revivov");
-  EXPECT_EQ(app->interp->call({"wm", "minsize", app->root}).str(), "1280 760");
-  EXPECT_EQ(app->interp->call({app->root, "cget", "-background"}).str(), "#f6f6f7");
-  app->interp->update();
-  EXPECT_EQ(app->interp->call({"winfo", "width", app->root}).to_int(), 1480);
-  EXPECT_EQ(app->interp->call({"winfo", "height", app->root}).to_int(), 840);
+  EXPECT_EQ(app->interp().call({"wm", "title", app->root()}).str(), "Revivov");
+  EXPECT_EQ(app->interp().call({"wm", "minsize", app->root()}).str(), "1280 760");
+  EXPECT_EQ(app->interp().call({app->root(), "cget", "-background"}).str(), "#f6f6f7");
+  app->interp().update();
+  EXPECT_EQ(app->interp().call({"winfo", "width", app->root()}).to_int(), 1480);
+  EXPECT_EQ(app->interp().call({"winfo", "height", app->root()}).to_int(), 840);
   EXPECT_EQ(window_state(), "normal") << "the window is on screen when the main loop starts";
   EXPECT_EQ(status(), "已就绪");
-  EXPECT_TRUE(app->event_pump_job.has_value()) << "the first pump run is armed";
+  EXPECT_TRUE(app->event_pump_armed()) << "the first pump run is armed";
 }
 
 TEST_F(AppState, DefaultConfiguration_SeedsTheFormVariables) {
@@ -65,7 +65,7 @@ TEST_F(AppState, DefaultConfiguration_SeedsTheFormVariables) {
                   {"selection_mode_var", true},
                   {"center_square_shortcut_auto_var", true}}},
                 "defaults");
-  EXPECT_EQ(app->last_placement_mode, "cursor");
+  EXPECT_EQ(app->settings().last_placement_mode, "cursor");
 }
 
 TEST_F(AppState, StoredValues_SeedTheFormVariables) {
@@ -122,7 +122,7 @@ TEST_F(AppState, AbsentKeys_TakeTheirFallbacks) {
                               {"name": "b", "items": ["y"]}, {"name": "c", "items": ["z"]}]})");
   config::set_app_dir_for_tests(dir.path());
   start();
-  ASSERT_FALSE(config::has_member(app->config, "hotkey")) << app->config.dump();
+  ASSERT_FALSE(config::has_member(app->config(), "hotkey")) << app->config().dump();
   expect_seeded(*app,
                 {{{"hotkey_var", "ctrl+alt+space"},
                   {"hover_delay_var", "700"},

@@ -16,7 +16,7 @@ class Triggers : public apptest::AppTest {
  protected:
   void launch(const std::optional<Json>& config = std::nullopt) {
     start(config);
-    app->monotonic_clock = [this] { return now; };
+    app->set_clock([this] { return now; });
     desk.set_cursor(500, 400);
   }
 
@@ -31,11 +31,11 @@ class Triggers : public apptest::AppTest {
     }
     return clicks;
   }
-  bool visible() const { return app->overlay->visible; }
-  platform::ScreenPoint overlay_center() const { return app->overlay->center; }
+  bool visible() const { return app->overlay().visible; }
+  platform::ScreenPoint overlay_center() const { return app->overlay().center; }
   // Pumps until the hold timer has run.
   bool hold_timer_ran() {
-    return pump_until([&] { return !app->right_hold_job.has_value(); });
+    return pump_until([&] { return !app->right_hold_job_pending(); });
   }
 
   double now = 100.0;
@@ -50,7 +50,7 @@ TEST_F(Triggers, Hotkey_TogglesTheOverlayAtTheCursor_AndIsDroppedWithinTheReopen
   EXPECT_FALSE(visible());
 
   // The overlay closed itself on the combination: the hook's own event right behind is dropped.
-  app->ignore_hotkey_until = now + 0.35;
+  app->ignore_hotkey_until(now + 0.35);
   now += 0.3;
   app->handle_hotkey_trigger();
   EXPECT_FALSE(visible());
@@ -61,7 +61,7 @@ TEST_F(Triggers, Hotkey_TogglesTheOverlayAtTheCursor_AndIsDroppedWithinTheReopen
 
 TEST_F(Triggers, FixedPointThatIsNoNumber_OpensNothing_AndTellsTheUser) {
   launch();
-  app->config["placement"] = Json{{"mode", "fixed"}, {"fixed_x", "left"}, {"fixed_y", 10}};
+  app->config()["placement"] = Json{{"mode", "fixed"}, {"fixed_x", "left"}, {"fixed_y", 10}};
   app->handle_hotkey_trigger();
   EXPECT_FALSE(visible());
   EXPECT_EQ(status(), "固定位置的坐标 fixed_x 必须是整数，现在是：left");
@@ -108,14 +108,14 @@ TEST_F(Triggers, LaunchCenter_FixedPointWins_ThenTheOverride_ThenTheCursor) {
   for (const CenterRow& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.placement.is_null()) {
-      app->config.erase("placement");
+      app->config().erase("placement");
     } else {
-      app->config["placement"] = row.placement;
+      app->config()["placement"] = row.placement;
     }
     if (row.expected) {
-      EXPECT_EQ(app->get_launch_center(row.override_point), *row.expected);
+      EXPECT_EQ(app->launch_center(row.override_point), *row.expected);
     } else {
-      EXPECT_THROW(app->get_launch_center(row.override_point), ValidationError);
+      EXPECT_THROW(app->launch_center(row.override_point), ValidationError);
     }
   }
 }
@@ -123,11 +123,11 @@ TEST_F(Triggers, LaunchCenter_FixedPointWins_ThenTheOverride_ThenTheCursor) {
 TEST_F(Triggers, ShortRightHold_OpensNothing_AndGivesTheClickBack) {
   launch();
   app->handle_mouse_event("mouse_right_down");
-  EXPECT_TRUE(app->right_hold_pending);
-  ASSERT_TRUE(app->right_hold_job.has_value());
+  EXPECT_TRUE(app->right_hold_pending());
+  ASSERT_TRUE(app->right_hold_job_pending());
   app->handle_mouse_event("mouse_right_up");
-  EXPECT_FALSE(app->right_hold_pending);
-  EXPECT_FALSE(app->right_hold_job.has_value());
+  EXPECT_FALSE(app->right_hold_pending());
+  EXPECT_FALSE(app->right_hold_job_pending());
   ASSERT_TRUE(pump_until([&] { return replayed_clicks() == 1; }));
   EXPECT_FALSE(visible());
 }
@@ -139,15 +139,15 @@ TEST_F(Triggers, LongRightHold_OpensAtThePress_AndTheReleaseChoosesOrCancels) {
   ASSERT_TRUE(hold_timer_ran());
   ASSERT_TRUE(visible());
   EXPECT_EQ(overlay_center(), (platform::ScreenPoint{500, 400}));
-  EXPECT_TRUE(app->right_hold_active);
-  EXPECT_FALSE(app->right_hold_pending);
+  EXPECT_TRUE(app->right_hold_active());
+  EXPECT_FALSE(app->right_hold_pending());
   app->handle_mouse_event("mouse_right_down");  // a second press changes nothing
-  EXPECT_TRUE(app->right_hold_active);
+  EXPECT_TRUE(app->right_hold_active());
 
   desk.set_cursor(500, 400);
   app->handle_mouse_event("mouse_right_up");
   EXPECT_FALSE(visible());
-  EXPECT_FALSE(app->right_hold_active);
+  EXPECT_FALSE(app->right_hold_active());
   EXPECT_EQ(status(), "未选中词条") << "released over the centre disc";
 
   app->handle_mouse_event("mouse_right_down");
@@ -165,25 +165,25 @@ TEST_F(Triggers, RightPressWithTheOverlayOpen_HoldsAtOnce_AndTheOverlayStays) {
   ASSERT_TRUE(visible());
   desk.set_cursor(700, 300);
   app->handle_mouse_event("mouse_right_down");
-  EXPECT_TRUE(app->right_hold_active);
-  EXPECT_FALSE(app->right_hold_job.has_value());
+  EXPECT_TRUE(app->right_hold_active());
+  EXPECT_FALSE(app->right_hold_job_pending());
   EXPECT_EQ(overlay_center(), (platform::ScreenPoint{500, 400}));
 
   // Closed by a key meanwhile: the release still ends the hold.
-  app->overlay->hide();
+  app->overlay().hide();
   app->handle_mouse_event("mouse_right_up");
-  EXPECT_FALSE(app->right_hold_active);
+  EXPECT_FALSE(app->right_hold_active());
   EXPECT_EQ(replayed_clicks(), 0);
 }
 
 TEST_F(Triggers, HoldWithoutRings_EndsIdle_AndItsReleaseIsDropped) {
   launch();
-  app->config["rings"] = Json::array();
+  app->config()["rings"] = Json::array();
   app->handle_mouse_event("mouse_right_down");
   ASSERT_TRUE(hold_timer_ran());
   EXPECT_EQ(status(), "至少需要一个环");
-  EXPECT_FALSE(app->right_hold_active);
-  EXPECT_FALSE(app->right_hold_pending);
+  EXPECT_FALSE(app->right_hold_active());
+  EXPECT_FALSE(app->right_hold_pending());
   app->handle_mouse_event("mouse_right_up");
   drain_window_messages();
   EXPECT_EQ(replayed_clicks(), 0);
@@ -191,13 +191,13 @@ TEST_F(Triggers, HoldWithoutRings_EndsIdle_AndItsReleaseIsDropped) {
 
 TEST_F(Triggers, DirectSelection_RightPressStartsNoHold_AlsoWithoutTheKey) {
   launch();
-  app->config["selection_mode"] = "direct";
+  app->config()["selection_mode"] = "direct";
   app->handle_mouse_event("mouse_right_down");
-  EXPECT_FALSE(app->right_hold_pending);
-  app->config.erase("selection_mode");
+  EXPECT_FALSE(app->right_hold_pending());
+  app->config().erase("selection_mode");
   app->handle_mouse_event("mouse_right_down");
-  EXPECT_FALSE(app->right_hold_pending);
-  EXPECT_FALSE(app->right_hold_job.has_value());
+  EXPECT_FALSE(app->right_hold_pending());
+  EXPECT_FALSE(app->right_hold_job_pending());
 }
 
 TEST_F(Triggers, ConfiguredDoubleTrigger_OnlyTheDoubleTogglesTheOverlay) {
@@ -217,15 +217,15 @@ TEST_F(Triggers, MouseTriggerOutsideTheOpenOverlay_PausesItsCapture_InsteadOfClo
   app->handle_mouse_trigger("mouse_middle");
   ASSERT_TRUE(visible());
   app->handle_mouse_trigger("mouse_left");
-  EXPECT_FALSE(app->overlay->capture_paused) << "a left press over the overlay is its own";
+  EXPECT_FALSE(app->overlay().capture_paused) << "a left press over the overlay is its own";
   EXPECT_TRUE(visible());
 
   desk.set_cursor(500, 1060);
   app->handle_mouse_trigger("mouse_middle");
   EXPECT_TRUE(visible());
-  EXPECT_TRUE(app->overlay->capture_paused);
-  ASSERT_TRUE(app->overlay->capture_resume_job.has_value());
-  EXPECT_TRUE(app->overlay->capture_resume_job->pending());
+  EXPECT_TRUE(app->overlay().capture_paused);
+  ASSERT_TRUE(app->overlay().capture_resume_job.has_value());
+  EXPECT_TRUE(app->overlay().capture_resume_job->pending());
 }
 
 TEST_F(Triggers, RightTriggerInRightHoldMode_TravelsAsAButtonState) {
@@ -238,10 +238,10 @@ TEST_F(Triggers, RightTriggerInRightHoldMode_TravelsAsAButtonState) {
 
 TEST_F(Triggers, PlacementEditorOpen_TakesNoMouseTrigger) {
   launch(Json{{"hotkey", "mouse_middle"}});
-  app->overlay->placement_editor_active = true;
+  app->overlay().placement_editor_active = true;
   app->handle_mouse_trigger("mouse_middle");
   EXPECT_FALSE(visible());
-  app->overlay->placement_editor_active = false;
+  app->overlay().placement_editor_active = false;
 }
 
 }  // namespace

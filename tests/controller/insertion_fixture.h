@@ -19,8 +19,9 @@ class InsertionTest : public AppTest {
   void launch(const std::optional<Json>& config = std::nullopt) {
     start(config);
     // The foreground wait and the pause pass at once; only the Tk timers take real time.
-    app->send_wait_clock = {[this] { return fake_now; }, [this](double seconds) { fake_now += seconds; }};
-    app->status_var->on_write([this] { statuses.push_back(app->status_var->get()); });
+    app->insertion().set_wait_clock(
+        {[this] { return fake_now; }, [this](double seconds) { fake_now += seconds; }});
+    app->status_var().on_write([this] { statuses.push_back(app->status()); });
     target = desk.create_window("target");
     front = desk.create_window("front");
     desk.activate(front);  // the user's last window before the overlay: not the target

@@ -16,14 +16,14 @@ TEST_F(Shutdown, ExitFromTheMenu_LeavesNoHookIconJobOrGuard_AndRunReturns) {
   desk.tray_click(sim::TrayClick::right);
   app->run();
 
-  EXPECT_TRUE(app->exiting);
-  EXPECT_FALSE(app->interp->root_exists());
+  EXPECT_TRUE(app->exiting());
+  EXPECT_FALSE(app->interp().root_exists());
   EXPECT_TRUE(desk.tray_icons().empty());
   EXPECT_EQ(desk.hook_count(win::WH_KEYBOARD_LL), 0u);
   EXPECT_EQ(desk.hook_count(win::WH_MOUSE_LL), 0u);
-  EXPECT_EQ(app->interp->pending_jobs(), 0u);
-  EXPECT_FALSE(app->event_pump_job.has_value());
-  EXPECT_EQ(app->single_instance, nullptr);
+  EXPECT_EQ(app->interp().pending_jobs(), 0u);
+  EXPECT_FALSE(app->event_pump_armed());
+  EXPECT_FALSE(app->has_single_instance_guard());
   EXPECT_EQ(desk.menus_shown().size(), 1u) << "one right click, one menu";
 
   SingleInstanceGuard next;
@@ -37,9 +37,9 @@ TEST_F(Shutdown, ExitFromTheMenu_LeavesNoHookIconJobOrGuard_AndRunReturns) {
 TEST_F(Shutdown, CloseWithoutAGuard_StillStopsEveryService) {
   start();
   app->exit_app();
-  EXPECT_FALSE(app->interp->root_exists());
+  EXPECT_FALSE(app->interp().root_exists());
   EXPECT_TRUE(desk.tray_icons().empty());
-  EXPECT_EQ(app->interp->pending_jobs(), 0u);
+  EXPECT_EQ(app->interp().pending_jobs(), 0u);
 }
 
 }  // namespace

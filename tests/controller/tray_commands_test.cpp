@@ -34,8 +34,7 @@ class Tray : public apptest::AppTest {
 
   // Stops the pump so that posted events stay in the queue where the test can see them.
   void hold_pump() {
-    app->event_pump_job->cancel();
-    app->event_pump_job.reset();
+    app->cancel_event_pump();
     app->stop_event_wake();  // the queue is read by the test
   }
 
@@ -46,7 +45,7 @@ class Tray : public apptest::AppTest {
     app->process_app_events();
   }
 
-  win::HWND host() const { return win::to_hwnd(app->tray->hwnd); }
+  win::HWND host() const { return win::to_hwnd(app->tray().hwnd); }
 };
 
 TEST_F(Tray, Install_AddsTheIconWithItsTip_ToAHiddenToolWindowHost) {
@@ -60,15 +59,15 @@ TEST_F(Tray, Install_AddsTheIconWithItsTip_ToAHiddenToolWindowHost) {
   EXPECT_EQ(icon.cb_size, sizeof(win::NOTIFYICONDATA));
   EXPECT_EQ(icon.version, win::NOTIFYICON_VERSION_4);
   EXPECT_NE(icon.icon, nullptr);
-  EXPECT_TRUE(app->tray->installed);
+  EXPECT_TRUE(app->tray().installed);
   EXPECT_NE(desk.ex_style(host()) & win::WS_EX_TOOLWINDOW, 0);
-  const std::string path = *app->tray->host;
-  EXPECT_EQ(app->interp->call({"wm", "title", path}).str(), "WendrixTrayHost");
-  EXPECT_EQ(app->interp->call({"wm", "overrideredirect", path}).to_int(), 1);
-  EXPECT_EQ(app->interp->call({"winfo", "parent", path}).str(), ".");
+  const std::string path = *app->tray().host;
+  EXPECT_EQ(app->interp().call({"wm", "title", path}).str(), "WendrixTrayHost");
+  EXPECT_EQ(app->interp().call({"wm", "overrideredirect", path}).to_int(), 1);
+  EXPECT_EQ(app->interp().call({"winfo", "parent", path}).str(), ".");
   for (const auto& entry : desk.transcript("tray")) EXPECT_EQ(entry["tip"], "圆环快捷输入");
 
-  app->tray->install();
+  app->tray().install();
   EXPECT_EQ(desk.tray_icons().size(), 1u) << "a second install does nothing";
 }
 
@@ -93,9 +92,9 @@ TEST_F(Tray, IconClicks_PostTheirAppEvents) {
 
 TEST_F(Tray, WindowProcedure_AnswersZeroForItsNotifications_AndPassesTheRestOn) {
   hold_pump();
-  const win::LONG_PTR real_previous = app->tray->old_wndproc;
-  app->tray->old_wndproc = reinterpret_cast<win::LONG_PTR>(&previous_procedure);
-  TrayIcon& tray = *app->tray;
+  const win::LONG_PTR real_previous = app->tray().old_wndproc;
+  app->tray().old_wndproc = reinterpret_cast<win::LONG_PTR>(&previous_procedure);
+  TrayIcon& tray = app->tray();
   const win::HWND hwnd = host();
 
   EXPECT_EQ(tray.handle_message(hwnd, win::WM_TRAYICON, 5, win::WM_CONTEXTMENU | (1 << 16)), 0);
@@ -120,11 +119,11 @@ TEST_F(Tray, WindowProcedure_AnswersZeroForItsNotifications_AndPassesTheRestOn) 
   EXPECT_EQ(g_passed[1].w_param, 9u);
   EXPECT_EQ(g_passed[1].l_param, -4);
   EXPECT_TRUE(take_queued_kinds().empty());
-  app->tray->old_wndproc = real_previous;
+  app->tray().old_wndproc = real_previous;
 }
 
 TEST_F(Tray, ShellRestart_AddsTheIconAgain) {
-  win::NOTIFYICONDATA lost = *app->tray->nid;
+  win::NOTIFYICONDATA lost = *app->tray().nid;
   ASSERT_TRUE(win::Shell_NotifyIconW(win::NIM_DELETE, &lost));  // the restarted shell has no icon
   ASSERT_TRUE(desk.tray_icons().empty());
   const win::UINT taskbar_created = win::RegisterWindowMessageW(u"TaskbarCreated");
@@ -132,7 +131,7 @@ TEST_F(Tray, ShellRestart_AddsTheIconAgain) {
   ASSERT_TRUE(pump_until([&] { return desk.tray_icons().size() == 1; }));
   EXPECT_EQ(desk.tray_icons()[0].tip, "圆环快捷输入");
   EXPECT_EQ(desk.tray_icons()[0].version, win::NOTIFYICON_VERSION_4);
-  EXPECT_TRUE(app->tray->installed);
+  EXPECT_TRUE(app->tray().installed);
 }
 
 TEST_F(Tray, Menu_HasItsNineEntriesInOrder) {
@@ -169,7 +168,7 @@ TEST_F(Tray, MenuCommands_ShowSettingsOpenTheGuideAndTheFolder) {
   const std::string app_dir = config::APP_DIR().string();
   const std::string readme = config::README_FILE().string();
 
-  app->interp->call({"wm", "withdraw", app->root});
+  app->interp().call({"wm", "withdraw", app->root()});
   run_menu("打开设置");
   EXPECT_EQ(status(), "设置窗口已打开");
   EXPECT_EQ(window_state(), "normal");
@@ -198,10 +197,10 @@ TEST_F(Tray, MenuCommands_ShowSettingsOpenTheGuideAndTheFolder) {
 
 TEST_F(Tray, AboutBox_NamesTheVersionFolderAndConfigurationFile) {
   hold_pump();
-  app->dialogs->script({std::string("ok")});
+  app->dialogs().script({std::string("ok")});
   run_menu("关于");
-  ASSERT_EQ(app->dialogs->record().size(), 1u);
-  const tk::DialogRequest& box = app->dialogs->record()[0];
+  ASSERT_EQ(app->dialogs().record().size(), 1u);
+  const tk::DialogRequest& box = app->dialogs().record()[0];
   EXPECT_EQ(box.title, "关于 Revivov");
   EXPECT_EQ(box.options.at("icon"), "info");
   EXPECT_EQ(box.text, "Revivov 1.0.1\n\n安装目录：" + config::APP_DIR().string() + "\n配置文件：" +
@@ -211,17 +210,17 @@ TEST_F(Tray, AboutBox_NamesTheVersionFolderAndConfigurationFile) {
 }
 
 TEST_F(Tray, ShowMenu_DoesNothingWithoutTheHost) {
-  app->tray->remove();
+  app->tray().remove();
   EXPECT_TRUE(desk.tray_icons().empty());
-  app->tray->show_menu();
+  app->tray().show_menu();
   EXPECT_TRUE(desk.menus_shown().empty());
   EXPECT_EQ(status(), "已就绪");
-  app->tray->remove();  // a second remove does nothing
+  app->tray().remove();  // a second remove does nothing
 }
 
 TEST_F(Tray, CloseButton_HidesToTheTray_AndADoubleClickBringsTheWindowBack) {
-  const std::string command = app->interp->call({"wm", "protocol", app->root, "WM_DELETE_WINDOW"}).str();
-  app->interp->eval_constant(command);
+  const std::string command = app->interp().call({"wm", "protocol", app->root(), "WM_DELETE_WINDOW"}).str();
+  app->interp().eval_constant(command);
   EXPECT_EQ(window_state(), "withdrawn");
   EXPECT_EQ(status(), "已在后台运行");
   EXPECT_EQ(desk.tray_icons().size(), 1u) << "the icon stays";
@@ -232,7 +231,7 @@ TEST_F(Tray, CloseButton_HidesToTheTray_AndADoubleClickBringsTheWindowBack) {
 }
 
 TEST_F(Tray, ShowSettings_RestoresAMinimisedWindow) {
-  app->interp->call({"wm", "iconify", app->root});
+  app->interp().call({"wm", "iconify", app->root()});
   app->show_settings();
   EXPECT_EQ(window_state(), "normal");
 }

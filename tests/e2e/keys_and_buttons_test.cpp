@@ -34,7 +34,7 @@ class KeysAndButtons : public apptest::AppTest {
   // The middle of segment `segment` of ring 0 (of four: 90° each, clockwise from up).
   platform::ScreenPoint item_point(platform::ScreenPoint center, int segment = 0) const {
     const overlay::RingGeometry geometry =
-        overlay::get_layout_metrics(config::member(app->config, "appearance"));
+        overlay::get_layout_metrics(config::member(app->config(), "appearance"));
     const overlay::Band band = overlay::ring_band(geometry, 0);
     const overlay::Point point =
         overlay::point_at(center.x, center.y, (band.inner + band.outer) / 2, 45.0 + 90.0 * segment);
@@ -47,7 +47,7 @@ class KeysAndButtons : public apptest::AppTest {
     return desk.settle() && pump_until(until);
   }
   bool open_by_trigger() {
-    return physical([&] { desk.press("ctrl+alt+space"); }, [&] { return app->overlay->visible.load(); });
+    return physical([&] { desk.press("ctrl+alt+space"); }, [&] { return app->overlay().visible.load(); });
   }
   void type(const std::string& text) {
     for (char c : text) desk.press(c == ' ' ? std::string("space") : std::string(1, c));
@@ -64,7 +64,7 @@ class KeysAndButtons : public apptest::AppTest {
   bool open_by_right_hold(platform::ScreenPoint at) {
     desk.move_mouse(at.x, at.y);
     return physical([&] { desk.button_down(sim::Button::right); },
-                    [&] { return app->overlay->visible.load(); });
+                    [&] { return app->overlay().visible.load(); });
   }
   // The injected button events as "down x y" / "up x y".
   std::vector<std::string> injected_buttons(const std::string& button) const {
@@ -101,21 +101,21 @@ TEST_F(KeysAndButtons, TriggerAgainOnTheOpenOverlay_ClosesIt_AndTypesNothing) {
       desk.key_down(win::VK_LMENU);
       desk.key_down(win::VK_SPACE);
       desk.key_up(win::VK_SPACE);
-      ASSERT_TRUE(desk.settle() && pump_until([&] { return app->overlay->visible.load(); }));
+      ASSERT_TRUE(desk.settle() && pump_until([&] { return app->overlay().visible.load(); }));
     } else {
       ASSERT_TRUE(open_by_trigger());
     }
     const platform::ScreenPoint item = item_point({600, 400});
     desk.move_mouse(item.x, item.y);
-    ASSERT_TRUE(desk.settle() && pump_until([&] { return app->overlay->hover_segment == 0; }));
+    ASSERT_TRUE(desk.settle() && pump_until([&] { return app->overlay().hover_segment == 0; }));
     if (row.keep_modifiers_held) {
       desk.key_down(win::VK_SPACE);
       desk.key_up(win::VK_SPACE);
       desk.key_up(win::VK_LMENU);
       desk.key_up(win::VK_LCONTROL);
-      ASSERT_TRUE(desk.settle() && pump_until([&] { return !app->overlay->visible; }));
+      ASSERT_TRUE(desk.settle() && pump_until([&] { return !app->overlay().visible; }));
     } else {
-      ASSERT_TRUE(physical([&] { desk.press("ctrl+alt+space"); }, [&] { return !app->overlay->visible; }));
+      ASSERT_TRUE(physical([&] { desk.press("ctrl+alt+space"); }, [&] { return !app->overlay().visible; }));
     }
     EXPECT_TRUE(nothing_arrives()) << received();
     EXPECT_FALSE(desk.key_is_down(win::VK_CONTROL));
@@ -138,15 +138,15 @@ TEST_F(KeysAndButtons, RingShortcutWithCtrl_SwitchesTheRing_OnBothKeyRoads) {
     launch(Json{{"hotkey", row.hotkey}});
     if (std::string(row.hotkey) == "mouse_middle") {
       ASSERT_TRUE(
-          physical([&] { desk.click(sim::Button::middle); }, [&] { return app->overlay->visible.load(); }));
+          physical([&] { desk.click(sim::Button::middle); }, [&] { return app->overlay().visible.load(); }));
     } else {
       ASSERT_TRUE(open_by_trigger());
     }
     desk.press("k");
-    EXPECT_FALSE(desk.settle() && pump_until([&] { return app->overlay->active_ring == 1; }, 300))
+    EXPECT_FALSE(desk.settle() && pump_until([&] { return app->overlay().active_ring == 1; }, 300))
         << "a plain k is not the ring's shortcut";
-    ASSERT_TRUE(physical([&] { desk.press("ctrl+k"); }, [&] { return app->overlay->active_ring == 1; }));
-    EXPECT_TRUE(app->overlay->visible);
+    ASSERT_TRUE(physical([&] { desk.press("ctrl+k"); }, [&] { return app->overlay().active_ring == 1; }));
+    EXPECT_TRUE(app->overlay().visible);
     EXPECT_TRUE(received().empty());
     app.reset();
   }
@@ -157,13 +157,14 @@ TEST_F(KeysAndButtons, SentenceTypedRightAfterAChoice_ArrivesWholeAfterTheChosen
   ASSERT_TRUE(open_by_trigger());
   const platform::ScreenPoint item = item_point({600, 400});
   desk.move_mouse(item.x, item.y);
-  ASSERT_TRUE(desk.settle() && pump_until([&] { return app->overlay->hover_segment == 0; }));
+  ASSERT_TRUE(desk.settle() && pump_until([&] { return app->overlay().hover_segment == 0; }));
   // Enter and the sentence go in together: most of it is typed before the paste is sent.
   desk.press("enter");
   type("hello world");
   ASSERT_TRUE(desk.settle());
   EXPECT_TRUE(receives("中景hello world")) << received();
-  EXPECT_TRUE(pump_until([&] { return !app->key_hold->holding(); })) << "the hold ends behind its marker";
+  EXPECT_TRUE(pump_until([&] { return !app->insertion().key_hold()->holding(); }))
+      << "the hold ends behind its marker";
 }
 
 TEST_F(KeysAndButtons, KeysAfterAMouseChoice_WithinTheTriggersSecond_ReachTheWindow_AndTheTriggerWorksAgain) {
@@ -172,11 +173,11 @@ TEST_F(KeysAndButtons, KeysAfterAMouseChoice_WithinTheTriggersSecond_ReachTheWin
   const platform::ScreenPoint item = item_point({600, 400}, 1);
   desk.move_mouse(item.x, item.y);
   desk.button_down(sim::Button::right);
-  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay->visible; }));
+  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay().visible; }));
   type("ok");
   ASSERT_TRUE(desk.settle());
   EXPECT_TRUE(receives("乙ok")) << received();
-  ASSERT_TRUE(pump_until([&] { return !app->key_hold->holding(); }));
+  ASSERT_TRUE(pump_until([&] { return !app->insertion().key_hold()->holding(); }));
   // Still within a second of the trigger, had the overlay not been open: nothing takes the key.
   desk.press("k");
   ASSERT_TRUE(desk.settle());
@@ -212,11 +213,11 @@ TEST_F(KeysAndButtons, HeldTrigger_RepeatsAreIgnoredUntilItsKeyUp) {
     desk.key_up(win::VK_LMENU);
     desk.key_up(win::VK_LCONTROL);
     ASSERT_TRUE(desk.settle());
-    ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load() != row.open_before; }));
-    EXPECT_FALSE(pump_until([&] { return app->overlay->visible.load() == row.open_before; }, 300))
+    ASSERT_TRUE(pump_until([&] { return app->overlay().visible.load() != row.open_before; }));
+    EXPECT_FALSE(pump_until([&] { return app->overlay().visible.load() == row.open_before; }, 300))
         << "toggled once only";
-    if (std::string(row.presentation) == "square" && app->overlay->visible) {
-      EXPECT_TRUE(app->overlay->is_square_ring_stage()) << "no repeat confirmed the layer";
+    if (std::string(row.presentation) == "square" && app->overlay().visible) {
+      EXPECT_TRUE(app->overlay().is_square_ring_stage()) << "no repeat confirmed the layer";
     }
     EXPECT_TRUE(nothing_arrives()) << received();
     app.reset();
@@ -228,10 +229,10 @@ TEST_F(KeysAndButtons, RightHoldReleasedOverAnItemWithoutText_ClosesAndFreesTheD
   ASSERT_TRUE(open_by_right_hold({600, 400}));
   const platform::ScreenPoint empty = item_point({600, 400}, 0);  // the first of two: the right half
   desk.move_mouse(empty.x, empty.y);
-  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay->visible; }));
+  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay().visible; }));
   EXPECT_EQ(status(), "未选中词条");
-  EXPECT_FALSE(app->overlay->is_input_capture_active());
-  EXPECT_FALSE(app->right_hold_active);
+  EXPECT_FALSE(app->overlay().is_input_capture_active());
+  EXPECT_FALSE(app->right_hold_active());
   desk.press("x");
   ASSERT_TRUE(desk.settle());
   const auto inputs = desk.transcript("input");
@@ -241,13 +242,13 @@ TEST_F(KeysAndButtons, RightHoldReleasedOverAnItemWithoutText_ClosesAndFreesTheD
 TEST_F(KeysAndButtons, ToolkitErrorWhileShowing_LeavesNoCapture) {
   launch();
   ASSERT_TRUE(open_by_trigger());
-  ASSERT_TRUE(physical([&] { desk.press("esc"); }, [&] { return !app->overlay->visible; }));
-  app->interp->call({"destroy", *app->overlay->canvas});
+  ASSERT_TRUE(physical([&] { desk.press("esc"); }, [&] { return !app->overlay().visible; }));
+  app->interp().call({"destroy", *app->overlay().canvas});
   desk.press("ctrl+alt+space");
   ASSERT_TRUE(desk.settle());
-  pump_until([&] { return app->app_events.size() == 0 && !app->key_hold->holding(); });
-  EXPECT_FALSE(app->overlay->visible);
-  EXPECT_FALSE(app->overlay->is_input_capture_active());
+  pump_until([&] { return app->app_events().size() == 0 && !app->insertion().key_hold()->holding(); });
+  EXPECT_FALSE(app->overlay().visible);
+  EXPECT_FALSE(app->overlay().is_input_capture_active());
   desk.press("x");
   ASSERT_TRUE(desk.settle());
   EXPECT_FALSE(desk.transcript("input").back()["swallowed"].get<bool>()) << "keys reach the desktop";
@@ -261,12 +262,12 @@ TEST_F(KeysAndButtons, RightPressThenTheTrigger_TheHoldTakesTheOpenOverlay_AndTh
   desk.move_mouse(650, 420);
   desk.press("ctrl+alt+space");  // within the hold delay: opens at the cursor
   ASSERT_TRUE(desk.settle());
-  ASSERT_TRUE(pump_until([&] { return app->overlay->visible && app->right_hold_active; }));
-  EXPECT_EQ(app->overlay->previous_hwnd, win::handle_value(target));
-  EXPECT_EQ(app->overlay->center, (platform::ScreenPoint{650, 420})) << "the hold does not move it";
+  ASSERT_TRUE(pump_until([&] { return app->overlay().visible && app->right_hold_active(); }));
+  EXPECT_EQ(app->overlay().previous_hwnd, win::handle_value(target));
+  EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{650, 420})) << "the hold does not move it";
   const platform::ScreenPoint item = item_point({650, 420}, 2);
   desk.move_mouse(item.x, item.y);
-  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay->visible; }));
+  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay().visible; }));
   EXPECT_TRUE(receives("丙")) << received();
 }
 
@@ -292,7 +293,7 @@ TEST_F(KeysAndButtons, ShortRightClick_IsGivenBack_DownWhereItWentDown_UpWhereIt
   ASSERT_TRUE(pump_until([&] { return injected_buttons("right").size() == 2 && desk.settle(); }));
   EXPECT_EQ(injected_buttons("right"), (std::vector<std::string>{"down 800 500", "up 820 510"}));
   EXPECT_EQ(desk.cursor().x, 820);
-  EXPECT_FALSE(app->overlay->visible);
+  EXPECT_FALSE(app->overlay().visible);
 }
 
 TEST_F(KeysAndButtons, DoublePressTrigger_ALonePressIsGivenBackWhereItHappened_ADoubleToggles) {
@@ -305,12 +306,12 @@ TEST_F(KeysAndButtons, DoublePressTrigger_ALonePressIsGivenBackWhereItHappened_A
   EXPECT_EQ(physical_button_swallowed("middle"), (std::vector<bool>{true, true}));
   ASSERT_TRUE(pump_until([&] { return injected_buttons("middle").size() == 2 && desk.settle(); }));
   EXPECT_EQ(injected_buttons("middle"), (std::vector<std::string>{"down 300 200", "up 310 205"}));
-  EXPECT_FALSE(app->overlay->visible);
+  EXPECT_FALSE(app->overlay().visible);
 
   desk.click(sim::Button::middle);
   desk.click(sim::Button::middle);
   ASSERT_TRUE(desk.settle());
-  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
+  ASSERT_TRUE(pump_until([&] { return app->overlay().visible.load(); }));
   pump_until([&] { return injected_buttons("middle").size() > 2; }, 1500);
   EXPECT_EQ(injected_buttons("middle").size(), 2u) << "the presses of a double are not given back";
 }

@@ -21,7 +21,7 @@ class SettingsRoad : public settingstest::FormHand {
   }
   void TearDown() override {
     if (app) {
-      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
+      EXPECT_EQ(app->dialogs().unused_answers(), 0u);
     }
     FormHand::TearDown();
   }
@@ -32,10 +32,10 @@ class SettingsRoad : public settingstest::FormHand {
     desk.press(combo);
     if (!desk.settle()) ADD_FAILURE() << "the hooks did not settle";
     // Either the hook took the press (and the pump opens the overlay) or the window got it.
-    pump_until([&] { return app->overlay->visible || desk.received_combos(target).size() > received; });
+    pump_until([&] { return app->overlay().visible || desk.received_combos(target).size() > received; });
     drain_window_messages();
     app->process_app_events();
-    return app->overlay->visible;
+    return app->overlay().visible;
   }
   bool window_received(const std::string& combo) {
     const std::vector<std::string> combos = desk.received_combos(target);
@@ -46,7 +46,7 @@ class SettingsRoad : public settingstest::FormHand {
 };
 
 TEST_F(SettingsRoad, ATypedHotkeySaved_IsInTheFile_AndOnlyTheNewCombinationOpensTheOverlay) {
-  type_into("launch", *app->hotkey_var, "ctrl+shift+k");
+  type_into("launch", *app->settings().hotkey_var, "ctrl+shift+k");
   click(button("保存设置"));
   EXPECT_EQ(status(), "设置已保存");
   EXPECT_EQ(saved()["hotkey"], "ctrl+shift+k");
@@ -62,36 +62,36 @@ TEST_F(SettingsRoad, ATypedHotkeySaved_IsInTheFile_AndOnlyTheNewCombinationOpens
 
 TEST_F(SettingsRoad, TestOverlay_ShowsTheUnsavedForm_WithoutSavingOrReArmingTheHotkey) {
   const std::string file = config_bytes();
-  type_into("appearance", *app->appearance_vars.at("hover_fill"), "#123456");
-  type_into("launch", *app->hotkey_var, "ctrl+shift+k");
+  type_into("appearance", *app->settings().appearance_vars.at("hover_fill"), "#123456");
+  type_into("launch", *app->settings().hotkey_var, "ctrl+shift+k");
   click(button("测试圆环"));
-  EXPECT_TRUE(app->overlay->visible);
-  EXPECT_EQ(app->config["appearance"]["hover_fill"], "#123456");
-  EXPECT_EQ(app->config["hotkey"], "ctrl+shift+k");
+  EXPECT_TRUE(app->overlay().visible);
+  EXPECT_EQ(app->config()["appearance"]["hover_fill"], "#123456");
+  EXPECT_EQ(app->config()["hotkey"], "ctrl+shift+k");
   EXPECT_EQ(config_bytes(), file);
 
-  app->overlay->hide();
+  app->overlay().hide();
   EXPECT_TRUE(press_opens_overlay("ctrl+alt+space")) << "the listener keeps the saved combination";
 }
 
 TEST_F(SettingsRoad, TestOverlay_WithAFieldThatIsRefused_ShowsTheBoxAndNoOverlay) {
-  const Json running = app->config;
-  type_into("launch", *app->hover_delay_var, "abc");
-  app->dialogs->script({"ok"});
+  const Json running = app->config();
+  type_into("launch", *app->settings().hover_delay_var, "abc");
+  app->dialogs().script({"ok"});
   click(button("测试圆环"));
-  ASSERT_FALSE(app->dialogs->record().empty());
-  EXPECT_EQ(app->dialogs->record().back().title, "设置有误");
-  EXPECT_EQ(app->dialogs->record().back().text, "悬停延迟 ms 需要填写数字，当前内容：“abc”");
-  EXPECT_FALSE(app->overlay->visible);
-  EXPECT_EQ(app->config, running);
+  ASSERT_FALSE(app->dialogs().record().empty());
+  EXPECT_EQ(app->dialogs().record().back().title, "设置有误");
+  EXPECT_EQ(app->dialogs().record().back().text, "悬停延迟 ms 需要填写数字，当前内容：“abc”");
+  EXPECT_FALSE(app->overlay().visible);
+  EXPECT_EQ(app->config(), running);
 }
 
 TEST_F(SettingsRoad, TheTrayMenusTestEntry_ShowsTheOverlayWithTheForm) {
-  type_into("launch", *app->insert_suffix_var, "z");
+  type_into("launch", *app->settings().insert_suffix_var, "z");
   desk.choose_menu_entry("测试圆环");
   desk.tray_click(sim::TrayClick::right);
-  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
-  EXPECT_EQ(app->config["insert_suffix"], "z");
+  ASSERT_TRUE(pump_until([&] { return app->overlay().visible.load(); }));
+  EXPECT_EQ(app->config()["insert_suffix"], "z");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class TextEntry : public apptest::AppTest {
   // The middle of ring 0's first segment (of four: 0° to 90° clockwise from up) around a centre.
   platform::ScreenPoint first_item_point(platform::ScreenPoint center) const {
     const overlay::RingGeometry geometry =
-        overlay::get_layout_metrics(config::member(app->config, "appearance"));
+        overlay::get_layout_metrics(config::member(app->config(), "appearance"));
     const overlay::Band band = overlay::ring_band(geometry, 0);
     const overlay::Point point = overlay::point_at(center.x, center.y, (band.inner + band.outer) / 2, 45.0);
     return {static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y))};
@@ -51,11 +51,11 @@ class TextEntry : public apptest::AppTest {
 TEST_F(TextEntry, RightHoldAndRelease_OverAnItem_PastesItsTextIntoTheWindowThatHadTheFocus) {
   desk.move_mouse(800, 500);
   ASSERT_TRUE(
-      physical([&] { desk.button_down(sim::Button::right); }, [&] { return app->overlay->visible.load(); }));
-  EXPECT_EQ(app->overlay->center, (platform::ScreenPoint{800, 500}));
+      physical([&] { desk.button_down(sim::Button::right); }, [&] { return app->overlay().visible.load(); }));
+  EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{800, 500}));
   const platform::ScreenPoint item = first_item_point({800, 500});
   desk.move_mouse(item.x, item.y);
-  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay->visible; }));
+  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay().visible; }));
 
   ASSERT_TRUE(received("中景，"));
   EXPECT_EQ(status(), "已输入：中景，");
@@ -66,26 +66,26 @@ TEST_F(TextEntry, RightHoldAndRelease_OverAnItem_PastesItsTextIntoTheWindowThatH
 
 TEST_F(TextEntry, Hotkey_OpensTheOverlay_AndARightReleaseOverAnItemChooses) {
   desk.set_cursor(600, 400);
-  ASSERT_TRUE(physical([&] { desk.press("ctrl+alt+space"); }, [&] { return app->overlay->visible.load(); }));
+  ASSERT_TRUE(physical([&] { desk.press("ctrl+alt+space"); }, [&] { return app->overlay().visible.load(); }));
   EXPECT_TRUE(desk.received_combos(target).empty()) << "the trigger combination is swallowed";
   const platform::ScreenPoint item = first_item_point({600, 400});
   desk.move_mouse(item.x, item.y);
   ASSERT_TRUE(
-      physical([&] { desk.button_down(sim::Button::right); }, [&] { return app->right_hold_active.load(); }));
-  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay->visible; }));
+      physical([&] { desk.button_down(sim::Button::right); }, [&] { return app->right_hold_active(); }));
+  ASSERT_TRUE(physical([&] { desk.button_up(sim::Button::right); }, [&] { return !app->overlay().visible; }));
 
   ASSERT_TRUE(received("中景，"));
   EXPECT_EQ(desk.received_combos(target), std::vector<std::string>{"ctrl+v"});
 }
 
 TEST_F(TextEntry, DirectSelection_HotkeyThenALeftClickOnAnItem_PastesIt) {
-  app->config["selection_mode"] = "direct";
+  app->config()["selection_mode"] = "direct";
   app->publish_hook_state();
   desk.set_cursor(600, 400);
-  ASSERT_TRUE(physical([&] { desk.press("ctrl+alt+space"); }, [&] { return app->overlay->visible.load(); }));
+  ASSERT_TRUE(physical([&] { desk.press("ctrl+alt+space"); }, [&] { return app->overlay().visible.load(); }));
   const platform::ScreenPoint item = first_item_point({600, 400});
   desk.move_mouse(item.x, item.y);
-  ASSERT_TRUE(physical([&] { desk.click(sim::Button::left); }, [&] { return !app->overlay->visible; }));
+  ASSERT_TRUE(physical([&] { desk.click(sim::Button::left); }, [&] { return !app->overlay().visible; }));
 
   ASSERT_TRUE(received("中景，"));
   EXPECT_EQ(desk.received_combos(target), std::vector<std::string>{"ctrl+v"});
@@ -104,7 +104,7 @@ TEST_F(TextEntry, ShortRightClick_InTheWindow_ReachesItAsAClick_AndOpensNothing)
   EXPECT_NE(batch[0].mi.dwFlags & win::MOUSEEVENTF_RIGHTDOWN, 0u);
   EXPECT_NE(batch[1].mi.dwFlags & win::MOUSEEVENTF_RIGHTUP, 0u);
   EXPECT_EQ(batch[0].mi.dwExtraInfo, win::APP_INPUT_MARKER);
-  EXPECT_FALSE(app->overlay->visible);
+  EXPECT_FALSE(app->overlay().visible);
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ class UserClipboard : public apptest::AppTest {
     const std::string before = desk.received_text(target);
     desk.move_mouse(800, 500);
     desk.button_down(sim::Button::right);
-    if (!desk.settle() || !pump_until([&] { return app->overlay->visible.load(); })) return false;
+    if (!desk.settle() || !pump_until([&] { return app->overlay().visible.load(); })) return false;
     const overlay::RingGeometry geometry =
-        overlay::get_layout_metrics(config::member(app->config, "appearance"));
+        overlay::get_layout_metrics(config::member(app->config(), "appearance"));
     const overlay::Band band = overlay::ring_band(geometry, 0);
     const overlay::Point point =
         overlay::point_at(800, 500, (band.inner + band.outer) / 2, 45.0 + 90.0 * item);
@@ -56,7 +56,7 @@ class UserClipboard : public apptest::AppTest {
   }
 
   bool wait_for_restore_time() {
-    return pump_until([&] { return !app->clipboard_restore_job.has_value(); }, 40000);
+    return pump_until([&] { return !app->insertion().restore_job().has_value(); }, 40000);
   }
 
   // The texts the editor received, in order.
@@ -107,7 +107,7 @@ TEST_F(UserClipboard, ExitFromTheMenuBeforeTheRestore_PutsTheCopiedTextBack) {
   ASSERT_TRUE(choose_item(0, "中景，"));
   desk.choose_menu_entry("退出");
   desk.tray_click(sim::TrayClick::right);
-  ASSERT_TRUE(pump_until([&] { return !app->interp->root_exists(); }));
+  ASSERT_TRUE(pump_until([&] { return !app->interp().root_exists(); }));
 
   EXPECT_EQ(desk.clipboard_text(), kCopied);
   EXPECT_EQ(copies(), (std::vector<std::string>{"other " + kCopied, "program 中景，", "program " + kCopied}));
@@ -116,7 +116,7 @@ TEST_F(UserClipboard, ExitFromTheMenuBeforeTheRestore_PutsTheCopiedTextBack) {
 TEST_F(UserClipboard, ClipboardHoldingAnImage_IsUntouched_AndTheTextIsTyped) {
   desk.set_clipboard_content(std::nullopt, {"image"});
   ASSERT_TRUE(choose_item(0, "中景，"));
-  EXPECT_FALSE(app->clipboard_restore_job.has_value()) << "nothing borrowed, nothing to give back";
+  EXPECT_FALSE(app->insertion().restore_job().has_value()) << "nothing borrowed, nothing to give back";
 
   EXPECT_EQ(desk.clipboard_formats(), std::vector<std::string>{"image"});
   EXPECT_EQ(copies(), std::vector<std::string>{"other "}) << "the program never wrote the clipboard";
@@ -127,12 +127,12 @@ TEST_F(UserClipboard, SettingsWidgetsRebuiltDuringTheWait_TheCopiedTextStillCome
   desk.set_clipboard_text(kCopied);
   ASSERT_TRUE(choose_item(0, "中景，"));
   // As a table of the settings window does when it rebuilds its rows.
-  const std::string parent = app->scroll_content.value_or(app->root);
+  const std::string parent = app->settings().scroll_content.value_or(app->root());
   for (int row = 0; row < 3; ++row) {
     const std::string path = parent + ".rebuilt_row" + std::to_string(row);
-    app->interp->call({"frame", path});
-    app->interp->call({"label", path + ".cell", "-text", "行"});
-    app->interp->call({"destroy", path});
+    app->interp().call({"frame", path});
+    app->interp().call({"label", path + ".cell", "-text", "行"});
+    app->interp().call({"destroy", path});
   }
   ASSERT_TRUE(wait_for_restore_time());
 

@@ -37,7 +37,7 @@ class InteractionTest : public apptest::AppTest {
     AppTest::SetUp();
     if (HasFatalFailure()) return;
     start();
-    overlay = app->overlay.get();
+    overlay = &app->overlay();
     target = desk.create_window("target");
     desk.activate(target);
   }
@@ -46,7 +46,7 @@ class InteractionTest : public apptest::AppTest {
   void open_at(overlay::ScreenPoint at = {960, 520}) {
     desk.set_cursor(at.x, at.y);
     overlay->show(at);
-    ASSERT_TRUE(overlay->visible) << app->status_var->get();
+    ASSERT_TRUE(overlay->visible) << app->status();
   }
 
   void cursor_at(int x, int y) { desk.set_cursor(x, y); }

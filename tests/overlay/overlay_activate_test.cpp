@@ -16,10 +16,10 @@ class OverlayActivate : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["rings"] = Json::array({test_ring("a", 4), test_ring("b", 3)});
-    app->monotonic_clock = [this] { return now; };
+    app->config()["rings"] = Json::array({test_ring("a", 4), test_ring("b", 3)});
+    app->set_clock([this] { return now; });
   }
-  void keep_open() { app->hide_after_select_var->set_bool(false); }
+  void keep_open() { app->settings().hide_after_select_var->set_bool(false); }
   // Opens at (960, 520) with the cursor poll stopped, so that the hover state stays as set.
   void open() {
     open_at();
@@ -35,7 +35,7 @@ class OverlayActivate : public overlaytest::InteractionTest {
 };
 
 TEST_F(OverlayActivate, InsertWordFrom_IndexOutOfRangeOrBlankItem_DoesNothing) {
-  app->config["rings"][1]["items"][1] = "   ";
+  app->config()["rings"][1]["items"][1] = "   ";
   struct Row {
     const char* name;
     int ring, segment;
@@ -67,7 +67,7 @@ TEST_F(OverlayActivate, InsertWordFrom_HidesFirst_UnlessTheCheckboxIsClearedAndN
   };
   std::string expected;
   for (const Row& r : rows) {
-    app->hide_after_select_var->set_bool(!r.keep_setting);
+    app->settings().hide_after_select_var->set_bool(!r.keep_setting);
     open();
     overlay->insert_word_from(0, 2, r.force_hide);
     EXPECT_EQ(overlay->visible, r.stays_open) << r.name;
@@ -87,7 +87,7 @@ TEST_F(OverlayActivate, InsertWordFrom_KeptOpen_SquareReturnsToTheTabs_RadialKee
   EXPECT_EQ(overlay->hover_segment, 2);
   ASSERT_TRUE(wait_typed("b-2"));
 
-  app->config["presentation_mode"] = "square";
+  app->config()["presentation_mode"] = "square";
   open();
   overlay->enter_square_items();
   ASSERT_EQ(overlay->square_stage, "items");
@@ -98,8 +98,8 @@ TEST_F(OverlayActivate, InsertWordFrom_KeptOpen_SquareReturnsToTheTabs_RadialKee
 }
 
 TEST_F(OverlayActivate, InsertWordFrom_AppendsTheSuffixToText_NotToAKeyCombination) {
-  app->config["insert_suffix"] = "。";
-  app->config["rings"][0]["items"][3] = Json{{"type", "hotkey"}, {"value", "ctrl+b"}, {"label", "粗体"}};
+  app->config()["insert_suffix"] = "。";
+  app->config()["rings"][0]["items"][3] = Json{{"type", "hotkey"}, {"value", "ctrl+b"}, {"label", "粗体"}};
   open();
   overlay->insert_word_from(0, 1);
   ASSERT_TRUE(wait_typed("a-1。"));
@@ -125,11 +125,11 @@ TEST_F(OverlayActivate, InsertCurrent_TakesTheActiveRingWithoutAHoveredRing_AndN
 
 TEST_F(OverlayActivate, ToggleCenterMode_ReportsTheModeAndRepaints) {
   open();
-  const auto picture = app->interp->call({*overlay->canvas, "find", "all"}).strings();
+  const auto picture = app->interp().call({*overlay->canvas, "find", "all"}).strings();
   overlay->toggle_center_mode();
   EXPECT_TRUE(overlay->center_mode_active);
   EXPECT_EQ(status(), "中心分区已激活");
-  EXPECT_NE(app->interp->call({*overlay->canvas, "find", "all"}).strings(), picture);
+  EXPECT_NE(app->interp().call({*overlay->canvas, "find", "all"}).strings(), picture);
   overlay->toggle_center_mode();
   EXPECT_FALSE(overlay->center_mode_active);
   EXPECT_EQ(status(), "外环选择已激活");
@@ -172,11 +172,11 @@ TEST_F(OverlayActivate, CenterSelection_RefusalsLeaveTheOverlayOpen) {
       {"no segments, no action", Json::array(), Json(), false, {960, 420}, "中心区没有设置动作"},
   };
   for (const Row& r : rows) {
-    app->config["center_segments"] = r.segments;
+    app->config()["center_segments"] = r.segments;
     if (r.action.is_null()) {
-      app->config.erase("center_action");
+      app->config().erase("center_action");
     } else {
-      app->config["center_action"] = r.action;
+      app->config()["center_action"] = r.action;
     }
     open();
     if (r.centre_mode) overlay->toggle_center_mode();
@@ -190,8 +190,8 @@ TEST_F(OverlayActivate, CenterSelection_RefusalsLeaveTheOverlayOpen) {
 }
 
 TEST_F(OverlayActivate, CenterSelection_RunsTheHoveredSegmentWithSuffix_OrTheActionWithout) {
-  app->config["insert_suffix"] = "！";
-  app->config["center_segments"] = Json::array({"上", "下"});
+  app->config()["insert_suffix"] = "！";
+  app->config()["center_segments"] = Json::array({"上", "下"});
   open();
   overlay->toggle_center_mode();
   overlay->mouse = {960, 700};
@@ -200,8 +200,8 @@ TEST_F(OverlayActivate, CenterSelection_RunsTheHoveredSegmentWithSuffix_OrTheAct
   EXPECT_FALSE(overlay->visible);
   ASSERT_TRUE(wait_typed("下！"));
 
-  app->config["center_segments"] = Json::array();
-  app->config["center_action"] = Json{{"trigger", "left"}, {"type", "text"}, {"value", "中"}};
+  app->config()["center_segments"] = Json::array();
+  app->config()["center_action"] = Json{{"trigger", "left"}, {"type", "text"}, {"value", "中"}};
   keep_open();
   open();
   overlay->perform_center_selection();
@@ -210,7 +210,7 @@ TEST_F(OverlayActivate, CenterSelection_RunsTheHoveredSegmentWithSuffix_OrTheAct
 }
 
 TEST_F(OverlayActivate, MouseTrigger_RingShortcuts_FirstMatchWins_AliasesMatch_DoublesOnlyDoubles) {
-  app->config["rings"] =
+  app->config()["rings"] =
       Json::array({test_ring("a", 2, "1"), test_ring("b", 2, "mouse_x1"), test_ring("c", 2, "mouse_x1"),
                    test_ring("d", 2, "middle"), test_ring("e", 2, "double+mouse_x2"), test_ring("f", 2, "")});
   struct Row {
@@ -234,8 +234,8 @@ TEST_F(OverlayActivate, MouseTrigger_RingShortcuts_FirstMatchWins_AliasesMatch_D
 }
 
 TEST_F(OverlayActivate, MouseTrigger_CentreTrigger_RunsTheCentreSelectionOnlyInCentreMode) {
-  app->config["center_segments"] = Json::array({"x", "y"});
-  app->config["center_action"] = Json{{"trigger", "mouse_middle"}, {"type", "none"}};
+  app->config()["center_segments"] = Json::array({"x", "y"});
+  app->config()["center_action"] = Json{{"trigger", "mouse_middle"}, {"type", "none"}};
   open();
   EXPECT_FALSE(overlay->handle_mouse_trigger("mouse_middle")) << "centre mode off";
   EXPECT_EQ(status(), "已就绪");
@@ -247,9 +247,9 @@ TEST_F(OverlayActivate, MouseTrigger_CentreTrigger_RunsTheCentreSelectionOnlyInC
 }
 
 TEST_F(OverlayActivate, MouseTrigger_SquarePresentation_PointsTheMatchingLayerTab) {
-  app->config["presentation_mode"] = "square";
-  app->config["center_segments"] = Json::array({"x"});
-  app->config["center_square_shortcut"] = "mouse_x2";
+  app->config()["presentation_mode"] = "square";
+  app->config()["center_segments"] = Json::array({"x"});
+  app->config()["center_square_shortcut"] = "mouse_x2";
   open();
   EXPECT_TRUE(overlay->handle_mouse_trigger("x2"));
   EXPECT_EQ(overlay->active_ring, 2) << "the centre layer comes after the two rings";

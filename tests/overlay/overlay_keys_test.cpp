@@ -20,9 +20,9 @@ class OverlayKeys : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["hotkey"] = "ctrl+alt+space";
-    app->config["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
-    app->monotonic_clock = [this] { return now; };
+    app->config()["hotkey"] = "ctrl+alt+space";
+    app->config()["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
+    app->set_clock([this] { return now; });
   }
   double now = 100.0;
 };
@@ -31,7 +31,7 @@ TEST_F(OverlayKeys, HookRoad_Trigger_Closes_AndGuardsTheNext035sAgainstReopening
   open_at();
   EXPECT_TRUE(overlay->handle_global_key(32, kCtrl | kAlt, 57, 0));
   EXPECT_FALSE(overlay->visible);
-  EXPECT_DOUBLE_EQ(app->ignore_hotkey_until, 100.35);
+  EXPECT_DOUBLE_EQ(app->hotkey_ignored_until(), 100.35);
   open_at();
   EXPECT_TRUE(overlay->handle_global_key(32, kCtrl | kAlt | kShift, 57, 0)) << "an extra Shift is no trigger";
   EXPECT_TRUE(overlay->visible);
@@ -41,7 +41,7 @@ TEST_F(OverlayKeys, WindowRoad_Trigger_Closes_AndLeavesTheReopenGuardAlone) {
   open_at();
   EXPECT_EQ(overlay->on_key(tk_key("space", " ", kTkCtrl | kTkAlt)), "break");
   EXPECT_FALSE(overlay->visible);
-  EXPECT_EQ(app->ignore_hotkey_until, 0.0);
+  EXPECT_EQ(app->hotkey_ignored_until(), 0.0);
 }
 
 TEST_F(OverlayKeys, Escape_ClosesOnBothRoads_WhateverModifiersTheHookSaw) {
@@ -50,23 +50,23 @@ TEST_F(OverlayKeys, Escape_ClosesOnBothRoads_WhateverModifiersTheHookSaw) {
     EXPECT_TRUE(overlay->handle_global_key(27, modifiers, 1, 0)) << modifiers;
     EXPECT_FALSE(overlay->visible) << modifiers;
   }
-  EXPECT_EQ(app->ignore_hotkey_until, 0.0) << "Escape is not the trigger";
+  EXPECT_EQ(app->hotkey_ignored_until(), 0.0) << "Escape is not the trigger";
   open_at();
   EXPECT_EQ(overlay->on_key(tk_key("Escape", "\x1b")), "break");
   EXPECT_FALSE(overlay->visible);
 }
 
 TEST_F(OverlayKeys, TriggerEsc_IsTheTriggerOnTheHookRoad) {
-  app->config["hotkey"] = "esc";
+  app->config()["hotkey"] = "esc";
   open_at();
   overlay->handle_global_key(27, 0);
   EXPECT_FALSE(overlay->visible);
-  EXPECT_DOUBLE_EQ(app->ignore_hotkey_until, 100.35);
+  EXPECT_DOUBLE_EQ(app->hotkey_ignored_until(), 100.35);
 }
 
 TEST_F(OverlayKeys, WithoutAKeyboardTrigger_NoCombinationCloses_EscapeStillDoes) {
   for (const Json& hotkey : {Json("mouse_middle"), Json("")}) {
-    app->config["hotkey"] = hotkey;
+    app->config()["hotkey"] = hotkey;
     open_at();
     EXPECT_TRUE(overlay->handle_global_key(65, kCtrl | kAlt));
     EXPECT_EQ(overlay->on_key(tk_key("a", "a", kTkCtrl | kTkAlt)), "break");
@@ -77,8 +77,8 @@ TEST_F(OverlayKeys, WithoutAKeyboardTrigger_NoCombinationCloses_EscapeStillDoes)
 }
 
 TEST_F(OverlayKeys, TriggerFallsBackToTheFormField_WhenTheConfigurationHasNone) {
-  app->config.erase("hotkey");
-  app->hotkey_var->set("ctrl+q");
+  app->config().erase("hotkey");
+  app->settings().hotkey_var->set("ctrl+q");
   open_at();
   overlay->handle_global_key(81, kCtrl);
   EXPECT_FALSE(overlay->visible);
@@ -87,11 +87,11 @@ TEST_F(OverlayKeys, TriggerFallsBackToTheFormField_WhenTheConfigurationHasNone) 
 TEST_F(OverlayKeys, HookRoad_OnAHiddenOverlay_AnswersFalseAndDoesNothing) {
   EXPECT_FALSE(overlay->handle_global_key(27, 0));
   EXPECT_FALSE(overlay->handle_global_key(32, kCtrl | kAlt));
-  EXPECT_EQ(app->ignore_hotkey_until, 0.0);
+  EXPECT_EQ(app->hotkey_ignored_until(), 0.0);
 }
 
 TEST_F(OverlayKeys, SquarePresentation_AKeyTheMapIgnores_IsStillConsumed) {
-  app->config["presentation_mode"] = "square";
+  app->config()["presentation_mode"] = "square";
   open_at();
   EXPECT_TRUE(overlay->handle_global_key(116, 0, 63, 0));  // F5
   EXPECT_EQ(overlay->on_key(tk_key("F5", "", 0, 116)), "break");
@@ -113,8 +113,8 @@ TEST_F(OverlayKeys, PlacementEditor_EnterConfirmsAtThePoint_EscapeCancels_OtherK
       {"Escape", tk_key("Escape", "\x1b"), false, "已取消固定位置调整"},
   };
   for (const Row& r : rows) {
-    app->fixed_x_var->set("700");
-    app->fixed_y_var->set("400");
+    app->settings().fixed_x_var->set("700");
+    app->settings().fixed_y_var->set("400");
     app->set_status("已就绪");
     overlay->show_placement_editor("radial");
     ASSERT_TRUE(overlay->placement_editor_active) << r.name;
@@ -122,7 +122,7 @@ TEST_F(OverlayKeys, PlacementEditor_EnterConfirmsAtThePoint_EscapeCancels_OtherK
     EXPECT_EQ(overlay->on_key(r.event), "break") << r.name;
     EXPECT_EQ(overlay->placement_editor_active, r.stays_open) << r.name;
     EXPECT_EQ(status(), r.status) << r.name;
-    EXPECT_EQ(app->ignore_hotkey_until, 0.0) << r.name;
+    EXPECT_EQ(app->hotkey_ignored_until(), 0.0) << r.name;
     if (overlay->placement_editor_active) overlay->close_placement_editor();
   }
 }
@@ -159,13 +159,13 @@ class OverlayKeyBindings : public OverlayKeys {
   // Tk on X11 never hands the X focus to an override-redirect window: the key events reach the
   // application through its settings window, and Tk passes them on to its focus, the canvas.
   bool application_has_the_focus() {
-    app->interp->call({"focus", "-force", app->root});
-    return pump_until([&] { return app->interp->call({"focus"}).str() == app->root; }, 2000);
+    app->interp().call({"focus", "-force", app->root()});
+    return pump_until([&] { return app->interp().call({"focus"}).str() == app->root(); }, 2000);
   }
   void press(const char* keysym) {
-    app->interp->call(
+    app->interp().call(
         {"event", "generate", *overlay->canvas, "<KeyPress>", "-keysym", keysym, "-when", "now"});
-    app->interp->call(
+    app->interp().call(
         {"event", "generate", *overlay->canvas, "<KeyRelease>", "-keysym", keysym, "-when", "now"});
     drain_window_messages();
   }
@@ -174,7 +174,7 @@ class OverlayKeyBindings : public OverlayKeys {
 TEST_F(OverlayKeyBindings, APressThatReachesTheCanvas_IsHandledOnce) {
   ASSERT_TRUE(application_has_the_focus());
   open_at();
-  ASSERT_TRUE(pump_until([&] { return app->interp->call({"focus"}).str() == *overlay->canvas; }));
+  ASSERT_TRUE(pump_until([&] { return app->interp().call({"focus"}).str() == *overlay->canvas; }));
   press("Tab");
   EXPECT_TRUE(overlay->center_mode_active) << "a second handling would have switched it back";
   for (const char* keysym : {"braceleft", "bracketright", "dollar", "backslash", "quotedbl", "semicolon"})

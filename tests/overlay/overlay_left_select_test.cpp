@@ -17,9 +17,9 @@ class LeftSelect : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["rings"] =
+    app->config()["rings"] =
         Json::array({test_ring("a", 6, "1"), test_ring("b", 6, "2"), test_ring("c", 6, "3")});
-    app->config["selection_mode"] = "direct";
+    app->config()["selection_mode"] = "direct";
   }
   void click(overlay::ScreenPoint press, overlay::ScreenPoint release) {
     cursor_at(press.x, press.y);
@@ -40,7 +40,7 @@ TEST_F(LeftSelect, Radial_ReleaseOnTheCentreDisc_ChoosesNothingAndClearsTheMark)
   click({960, 423}, {960, 520});
   EXPECT_TRUE(overlay->visible);
   EXPECT_FALSE(overlay->left_selection_pending);
-  EXPECT_EQ(app->status_var->get(), "before");
+  EXPECT_EQ(app->status(), "before");
 }
 
 TEST_F(LeftSelect, Radial_TheReleasePointDecides_AndAGapTakesTheActiveRingsSegment) {
@@ -72,13 +72,13 @@ TEST_F(LeftSelect, Radial_CentreMode_MakesAnyClickActOnTheCentre) {
   open_at();
   overlay->toggle_center_mode();
   click({960, 423}, {960, 423});
-  EXPECT_EQ(app->status_var->get(), "中心区没有设置动作");
+  EXPECT_EQ(app->status(), "中心区没有设置动作");
   EXPECT_TRUE(overlay->visible);
   EXPECT_EQ(typed(), "");
 }
 
 TEST_F(LeftSelect, RightHoldMode_MarksNothing_AndTheReleaseChoosesNothing) {
-  app->config["selection_mode"] = "right_hold_release";
+  app->config()["selection_mode"] = "right_hold_release";
   open_at();
   cursor_at(960, 423);
   overlay->on_left_press();
@@ -101,7 +101,7 @@ TEST_F(LeftSelect, ReleaseWithoutAnAcceptedPress_ChoosesNothing) {
 }
 
 TEST_F(LeftSelect, Square_FirstClickOnACellEntersTheGrid_TheSecondChoosesIt) {
-  app->config["presentation_mode"] = "square";
+  app->config()["presentation_mode"] = "square";
   open_at();
   ASSERT_GE(overlay->square_item_rects.size(), 3u);
   const overlay::ScreenPoint cell = middle_of(overlay->square_item_rects[2]);
@@ -114,14 +114,14 @@ TEST_F(LeftSelect, Square_FirstClickOnACellEntersTheGrid_TheSecondChoosesIt) {
 }
 
 TEST_F(LeftSelect, Square_ATabLocksItsLayer_AndEmptySpacePerformsTheSelection) {
-  app->config["presentation_mode"] = "square";
+  app->config()["presentation_mode"] = "square";
   open_at();
   ASSERT_EQ(overlay->square_ring_rects.size(), 3u);
   const overlay::ScreenPoint tab = middle_of(overlay->square_ring_rects[1]);
   click(tab, tab);
   EXPECT_EQ(overlay->active_ring, 1);
   EXPECT_EQ(overlay->square_stage, "items");
-  EXPECT_EQ(app->status_var->get(), "已锁定层：b，请选择词条");
+  EXPECT_EQ(app->status(), "已锁定层：b，请选择词条");
   overlay->square_selected_index = 4;
   click({5, 5}, {5, 5});
   EXPECT_FALSE(overlay->visible);

@@ -15,8 +15,8 @@ using overlay::CanvasRect;
 class Placement : public overlaytest::InteractionTest {
  protected:
   void open_editor(const std::string& x, const std::string& y, const std::string& mode = "radial") {
-    app->fixed_x_var->set(x);
-    app->fixed_y_var->set(y);
+    app->settings().fixed_x_var->set(x);
+    app->settings().fixed_y_var->set(y);
     overlay->show_placement_editor(mode);
     ASSERT_TRUE(overlay->placement_editor_active);
   }
@@ -55,7 +55,7 @@ TEST_F(Placement, Opening_ClampsThePoint40PxInside_AndFallsBackToTheCursorForTex
     EXPECT_EQ(overlay->center, r.center) << r.name;
     EXPECT_EQ(overlay->screen.get(), (overlay::ScreenRect{0, 0, 1920, 1040})) << r.name;
     EXPECT_FALSE(overlay->visible) << r.name;
-    EXPECT_EQ(app->fixed_x_var->get(), r.x) << r.name << ": the form is left alone";
+    EXPECT_EQ(app->settings().fixed_x_var->get(), r.x) << r.name << ": the form is left alone";
   }
 }
 
@@ -64,9 +64,9 @@ TEST_F(Placement, Opening_DrawsBothButtonsAtTheBottomCentre) {
   EXPECT_EQ(overlay->placement_confirm_rect, (CanvasRect{842, 978, 954, 1016}));
   EXPECT_EQ(overlay->placement_cancel_rect, (CanvasRect{966, 978, 1078, 1016}));
   std::vector<std::string> texts;
-  for (const tk::Obj& id : app->interp->call({*overlay->canvas, "find", "all"}).elements()) {
-    if (app->interp->call({*overlay->canvas, "type", id}).str() == "text")
-      texts.push_back(app->interp->call({*overlay->canvas, "itemcget", id, "-text"}).str());
+  for (const tk::Obj& id : app->interp().call({*overlay->canvas, "find", "all"}).elements()) {
+    if (app->interp().call({*overlay->canvas, "type", id}).str() == "text")
+      texts.push_back(app->interp().call({*overlay->canvas, "itemcget", id, "-text"}).str());
   }
   ASSERT_GE(texts.size(), 2u);
   EXPECT_EQ(texts[texts.size() - 2], "确认位置");
@@ -79,14 +79,14 @@ TEST_F(Placement, SimulatedPointer_RestsHalfwayAcrossTheInnermostBand_OrOnTheCen
   EXPECT_EQ(overlay->hover_ring, 0);
   EXPECT_EQ(overlay->hover_segment, 0);
 
-  app->config["appearance"]["first_ring_radius"] = 112;
-  app->config["appearance"]["ring_thickness"] = 54;
+  app->config()["appearance"]["first_ring_radius"] = 112;
+  app->config()["appearance"]["ring_thickness"] = 54;
   overlay->close_placement_editor();
   open_editor("960", "520");
   EXPECT_EQ(overlay->mouse, (overlay::ScreenPoint{960, 520 - 85}));
 
   overlay->close_placement_editor();
-  app->selected_ring_index = 9;
+  app->settings().selected_ring_index = 9;
   open_editor("960", "520", "square");
   EXPECT_TRUE(overlay->is_square_mode());
   EXPECT_EQ(overlay->active_ring, 2) << "the last layer for an index too large";
@@ -101,7 +101,7 @@ TEST_F(Placement, Opening_ClosesAnOpenOverlayFirst_AndNeedsRings) {
   EXPECT_FALSE(overlay->poll_job.has_value() && overlay->poll_job->pending()) << "the cursor poll stopped";
 
   overlay->close_placement_editor();
-  app->config["rings"] = Json::array();
+  app->config()["rings"] = Json::array();
   overlay->show_placement_editor("radial");
   EXPECT_FALSE(overlay->placement_editor_active);
 }
@@ -112,10 +112,10 @@ TEST_F(Placement, Closing_WithdrawsTheWindowAndForgetsTheButtons) {
   EXPECT_FALSE(overlay->placement_editor_active);
   EXPECT_EQ(overlay->placement_confirm_rect, std::nullopt) << "a later press can hit no button";
   EXPECT_EQ(overlay->placement_cancel_rect, std::nullopt);
-  EXPECT_EQ(app->interp->call({"wm", "state", *overlay->win}).str(), "withdrawn");
-  const std::string items = app->interp->call({*overlay->canvas, "find", "all"}).str();
+  EXPECT_EQ(app->interp().call({"wm", "state", *overlay->win}).str(), "withdrawn");
+  const std::string items = app->interp().call({*overlay->canvas, "find", "all"}).str();
   overlay->draw_placement_editor();
-  EXPECT_EQ(app->interp->call({*overlay->canvas, "find", "all"}).str(), items) << "closed: draws nothing";
+  EXPECT_EQ(app->interp().call({*overlay->canvas, "find", "all"}).str(), items) << "closed: draws nothing";
 }
 
 TEST_F(Placement, Hide_WhileTheEditorIsOpen_ClosesOnlyTheEditor_AndReportsNothing) {
@@ -123,9 +123,9 @@ TEST_F(Placement, Hide_WhileTheEditorIsOpen_ClosesOnlyTheEditor_AndReportsNothin
   app->set_status("before");
   overlay->hide();
   EXPECT_FALSE(overlay->placement_editor_active);
-  EXPECT_EQ(app->interp->call({"wm", "state", *overlay->win}).str(), "withdrawn");
-  EXPECT_EQ(app->status_var->get(), "before") << "the placement flow is told nothing";
-  EXPECT_EQ(app->fixed_x_var->get(), "960");
+  EXPECT_EQ(app->interp().call({"wm", "state", *overlay->win}).str(), "withdrawn");
+  EXPECT_EQ(app->status(), "before") << "the placement flow is told nothing";
+  EXPECT_EQ(app->settings().fixed_x_var->get(), "960");
 }
 
 TEST_F(Placement, PointInCanvasRect_CountsEveryEdge_AndNoRectangleHoldsNothing) {
@@ -180,8 +180,8 @@ TEST_F(Placement, Buttons_ActOnlyWhenPressedAndReleasedOnTheSameButton) {
   press(954, 1016);  // both on the button's corner
   release(842, 978);
   EXPECT_FALSE(overlay->placement_editor_active);
-  EXPECT_EQ(app->fixed_x_var->get(), std::to_string(placed.x));
-  EXPECT_EQ(app->fixed_y_var->get(), std::to_string(placed.y));
+  EXPECT_EQ(app->settings().fixed_x_var->get(), std::to_string(placed.x));
+  EXPECT_EQ(app->settings().fixed_y_var->get(), std::to_string(placed.y));
   EXPECT_EQ(overlay->placement_confirm_rect, std::nullopt) << "a later press can hit no button";
 }
 
@@ -190,7 +190,7 @@ TEST_F(Placement, CancelButton_EndsTheEditorThroughThePlacementFlow) {
   press(1000, 1000);
   release(1000, 1000);
   EXPECT_FALSE(overlay->placement_editor_active);
-  EXPECT_EQ(app->status_var->get(), "已取消固定位置调整");
+  EXPECT_EQ(app->status(), "已取消固定位置调整");
 }
 
 TEST_F(Placement, MonitorLeftOfThePrimary_ButtonsAreCanvasRectangles) {
@@ -200,7 +200,7 @@ TEST_F(Placement, MonitorLeftOfThePrimary_ButtonsAreCanvasRectangles) {
   press(-1000, 1000);
   release(-1000, 1000);
   EXPECT_FALSE(overlay->placement_editor_active);
-  EXPECT_EQ(app->fixed_x_var->get(), "-960");
+  EXPECT_EQ(app->settings().fixed_x_var->get(), "-960");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class OverlayPoll : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
-    app->monotonic_clock = [this] { return now; };
+    app->config()["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
+    app->set_clock([this] { return now; });
   }
   void open() {
     open_at({960, 520});
@@ -34,18 +34,18 @@ class OverlayPoll : public overlaytest::InteractionTest {
     stop_polling();
   }
   std::vector<std::string> item_ids() {
-    return app->interp->call({*overlay->canvas, "find", "all"}).strings();
+    return app->interp().call({*overlay->canvas, "find", "all"}).strings();
   }
   std::vector<double> pointer_line() {
     std::vector<double> coords;
     for (const tk::Obj& v :
-         app->interp->call({*overlay->canvas, "coords", *overlay->pointer_line_id}).elements())
+         app->interp().call({*overlay->canvas, "coords", *overlay->pointer_line_id}).elements())
       coords.push_back(v.to_double());
     return coords;
   }
   void hover_auto(const Json& delay) {
-    app->config["hover_auto_input"] = true;
-    app->config["hover_delay_ms"] = delay;
+    app->config()["hover_auto_input"] = true;
+    app->config()["hover_delay_ms"] = delay;
   }
   double now = 100.0;
 };
@@ -69,8 +69,8 @@ TEST_F(OverlayPoll, ToAnotherSegment_RecoloursTheTwoSegmentsInPlaceAndRestartsTh
   const std::vector<std::string> picture = item_ids();
   const overlay::RingPicture& ring0 = overlay->radial_picture.rings_drawn.back();
   auto fill_of = [&](int segment) {
-    return app->interp
-        ->call({*overlay->canvas, "itemcget", ring0.segments[static_cast<size_t>(segment)].shape, "-fill"})
+    return app->interp()
+        .call({*overlay->canvas, "itemcget", ring0.segments[static_cast<size_t>(segment)].shape, "-fill"})
         .str();
   };
   EXPECT_EQ(fill_of(0), "#ffffff");
@@ -138,7 +138,7 @@ TEST_F(OverlayPoll, HoverDwell_WithNoDelay_ChoosesAtTheFirstPollOfTheOpening) {
 
 TEST_F(OverlayPoll, HoverDwell_ChoosesNothing_OverTheCentreDisc_OrInCentreMode) {
   hover_auto(0);
-  app->config["center_segments"] = Json::array({"c0", "c1"});
+  app->config()["center_segments"] = Json::array({"c0", "c1"});
   desk.set_cursor(965, 520);
   overlay->show(overlay::ScreenPoint{960, 520});
   stop_polling();
@@ -163,7 +163,7 @@ TEST_F(OverlayPoll, HoverDwell_ChoosesNothing_OverTheCentreDisc_OrInCentreMode) 
 
 TEST_F(OverlayPoll, HoverDwell_OnAnOverlayThatStaysOpen_ChoosesOncePerDwell) {
   hover_auto(250);
-  app->hide_after_select_var->set_bool(false);
+  app->settings().hide_after_select_var->set_bool(false);
   open();
   poll_at(960, 420);
   now += 0.25;
@@ -183,7 +183,7 @@ TEST_F(OverlayPoll, HoverDwell_OnAnOverlayThatStaysOpen_ChoosesOncePerDwell) {
 
 TEST_F(OverlayPoll, SquarePresentation_FollowsOnlyTheHoveredCell_WithoutLineOrDwell) {
   hover_auto(0);
-  app->config["presentation_mode"] = "square";
+  app->config()["presentation_mode"] = "square";
   open();
   ASSERT_FALSE(overlay->square_item_rects.empty());
   const overlay::HitRect cell = overlay->square_item_rects.front();

@@ -21,21 +21,21 @@ class RadialKeys : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["rings"] =
+    app->config()["rings"] =
         Json::array({test_ring("a", 6, "1"), test_ring("b", 6, "2"), test_ring("c", 6, "3")});
-    app->monotonic_clock = [this] { return now; };
+    app->set_clock([this] { return now; });
     open_at();
   }
   void window_key(const triggers::KeyEvent& event) {
-    overlay->handle_radial_key_event(event, app->config["rings"], normalized_key(event));
+    overlay->handle_radial_key_event(event, app->config()["rings"], normalized_key(event));
   }
   double now = 100.0;
 };
 
 TEST_F(RadialKeys, HookRoad_ShortcutsNeedTheExactMask_NumbersComeFromTheDigitLookup) {
-  app->config["rings"].push_back(test_ring("d", 1));  // no shortcut key: "4"
-  app->config["rings"].push_back(test_ring("e", 1, ""));
-  app->config["rings"].push_back(test_ring("f", 1, "x"));
+  app->config()["rings"].push_back(test_ring("d", 1));  // no shortcut key: "4"
+  app->config()["rings"].push_back(test_ring("e", 1, ""));
+  app->config()["rings"].push_back(test_ring("f", 1, "x"));
   struct Row {
     const char* name;
     int vk, modifiers, scan, flags;
@@ -82,14 +82,14 @@ TEST_F(RadialKeys, WindowRoad_SingleKeyShortcutsIgnoreModifiers_NumbersComeFromT
 }
 
 TEST_F(RadialKeys, Shortcuts_AreLookedAtBeforeNumbers_AndTheEarlierRingWins) {
-  app->config["rings"][0]["shortcut"] = "2";
-  app->config["rings"][1]["shortcut"] = "1";
+  app->config()["rings"][0]["shortcut"] = "2";
+  app->config()["rings"][1]["shortcut"] = "1";
   overlay->handle_radial_global_key(49, 0, 2, 0);
   EXPECT_EQ(overlay->active_ring, 1);
   window_key(tk_key("2", "2", 0, 50));
   EXPECT_EQ(overlay->active_ring, 0);
 
-  app->config["rings"][2]["shortcut"] = "2";
+  app->config()["rings"][2]["shortcut"] = "2";
   overlay->active_ring = 2;
   overlay->handle_radial_global_key(50, 0, 3, 0);
   EXPECT_EQ(overlay->active_ring, 0) << "two rings with 2: the first in the list";
@@ -106,18 +106,18 @@ TEST_F(RadialKeys, RingSwitch_ToTheActiveRing_StillRestartsTheDwell) {
 TEST_F(RadialKeys, Tab_SwitchesCentreMode_AndEnterThenRunsTheCentre) {
   overlay->handle_radial_global_key(9, kShift, 15, 0);
   EXPECT_TRUE(overlay->center_mode_active) << "modifiers are not looked at";
-  EXPECT_EQ(app->status_var->get(), "中心分区已激活");
+  EXPECT_EQ(app->status(), "中心分区已激活");
   overlay->handle_radial_global_key(13, 0, 28, 0);
-  EXPECT_EQ(app->status_var->get(), "中心区没有设置动作");
+  EXPECT_EQ(app->status(), "中心区没有设置动作");
   EXPECT_TRUE(overlay->visible);
   window_key(tk_key("Tab", "\t"));
   EXPECT_FALSE(overlay->center_mode_active);
-  EXPECT_EQ(app->status_var->get(), "外环选择已激活");
+  EXPECT_EQ(app->status(), "外环选择已激活");
 }
 
 TEST_F(RadialKeys, CentreTrigger_RunsTheCentreOnlyInCentreMode) {
-  app->config["center_action"] = {{"trigger", "f2"}, {"type", "text"}, {"value", "中心文字"}};
-  app->config["rings"][1]["shortcut"] = "f2";
+  app->config()["center_action"] = {{"trigger", "f2"}, {"type", "text"}, {"value", "中心文字"}};
+  app->config()["rings"][1]["shortcut"] = "f2";
   overlay->handle_radial_global_key(113, 0, 60, 0);
   EXPECT_EQ(overlay->active_ring, 1) << "centre mode off: F2 goes on to the ring shortcuts";
   EXPECT_TRUE(overlay->visible);

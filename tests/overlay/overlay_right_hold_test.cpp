@@ -17,7 +17,7 @@ class RightHold : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["rings"] =
+    app->config()["rings"] =
         Json::array({test_ring("a", 6, "1"), test_ring("b", 6, "2"), test_ring("c", 0, "3")});
   }
   void release_at(overlay::ScreenPoint at) {
@@ -26,7 +26,7 @@ class RightHold : public overlaytest::InteractionTest {
   }
   std::vector<std::string> canvas_items() {
     std::vector<std::string> ids;
-    for (const tk::Obj& id : app->interp->call({*overlay->canvas, "find", "all"}).elements())
+    for (const tk::Obj& id : app->interp().call({*overlay->canvas, "find", "all"}).elements())
       ids.push_back(id.str());
     return ids;
   }
@@ -54,20 +54,20 @@ TEST_F(RightHold, NothingUnderTheCursor_ClosesWithTheReason) {
        "中心分区未选中"},
   };
   for (const Row& r : rows) {
-    app->config["center_segments"] = r.segments;
-    app->config["center_action"] = {{"trigger", "left"}, {"type", "text"}, {"value", "中心"}};
+    app->config()["center_segments"] = r.segments;
+    app->config()["center_action"] = {{"trigger", "left"}, {"type", "text"}, {"value", "中心"}};
     open_at();
     overlay->active_ring = r.active;
     if (r.centre_mode) overlay->toggle_center_mode();
     release_at(r.at);
     EXPECT_FALSE(overlay->visible) << r.name;
-    EXPECT_EQ(app->status_var->get(), r.status) << r.name;
+    EXPECT_EQ(app->status(), r.status) << r.name;
   }
   EXPECT_FALSE(pump_until([&] { return !typed().empty(); }, 300)) << "nothing was chosen: " << typed();
 }
 
 TEST_F(RightHold, ReleaseOffTheBands_ChoosesTheActiveRingsSegmentAtThatAngle_AndClosesWhateverTheSetting) {
-  app->hide_after_select_var->set_bool(false);
+  app->settings().hide_after_select_var->set_bool(false);
   struct Row {
     const char* name;
     int active;
@@ -96,12 +96,12 @@ TEST_F(RightHold, CentreModeWithoutSegments_RunsTheCentreAction_OrClosesWithTheR
   overlay->toggle_center_mode();
   release_at({960, 400});
   EXPECT_FALSE(overlay->visible) << "the release ends the overlay, also when the centre refuses";
-  EXPECT_EQ(app->status_var->get(), "中心区没有设置动作");
+  EXPECT_EQ(app->status(), "中心区没有设置动作");
 
   open_at();
   overlay->toggle_center_mode();
 
-  app->config["center_action"] = {{"trigger", "left"}, {"type", "text"}, {"value", "中心文字"}};
+  app->config()["center_action"] = {{"trigger", "left"}, {"type", "text"}, {"value", "中心文字"}};
   release_at({960, 400});
   EXPECT_FALSE(overlay->visible);
   EXPECT_TRUE(wait_typed("中心文字")) << typed();
@@ -119,10 +119,10 @@ TEST_F(RightHold, ReleaseOnSomethingWithNothingToRun_ClosesAndSaysSo) {
       {"a cell without text", "square", false, "未选中词条"},
       {"a centre segment without text", "radial", true, "中心分区没有内容"},
   };
-  app->config["rings"] = Json::array({Json{{"name", "空"}, {"shortcut", "1"}, {"items", {"", "  "}}}});
-  app->config["center_segments"] = Json::array({"", ""});
+  app->config()["rings"] = Json::array({Json{{"name", "空"}, {"shortcut", "1"}, {"items", {"", "  "}}}});
+  app->config()["center_segments"] = Json::array({"", ""});
   for (const Row& r : rows) {
-    app->config["presentation_mode"] = r.presentation;
+    app->config()["presentation_mode"] = r.presentation;
     open_at();
     if (r.centre_mode) overlay->toggle_center_mode();
     overlay::ScreenPoint at{960 + 91, 520};  // ring 0's band, right of the centre
@@ -137,18 +137,18 @@ TEST_F(RightHold, ReleaseOnSomethingWithNothingToRun_ClosesAndSaysSo) {
     release_at(at);
     EXPECT_FALSE(overlay->visible) << r.name;
     EXPECT_FALSE(overlay->is_input_capture_active()) << r.name;
-    EXPECT_EQ(app->status_var->get(), r.status) << r.name;
+    EXPECT_EQ(app->status(), r.status) << r.name;
   }
 }
 
 TEST_F(RightHold, Square_AReleaseOnACellChoosesIt_EvenInTheTabs_AndATabChoosesNothing) {
-  app->config["presentation_mode"] = "square";
+  app->config()["presentation_mode"] = "square";
   open_at();
   ASSERT_TRUE(overlay->is_square_ring_stage());
   const overlay::HitRect tab = overlay->square_ring_rects.at(0);
   release_at({static_cast<int>(tab.x1) + 2, static_cast<int>(tab.y1) + 2});
   EXPECT_FALSE(overlay->visible);
-  EXPECT_EQ(app->status_var->get(), "未选中词条");
+  EXPECT_EQ(app->status(), "未选中词条");
 
   open_at();
   const overlay::HitRect cell = overlay->square_item_rects.at(3);
@@ -160,7 +160,7 @@ TEST_F(RightHold, Square_AReleaseOnACellChoosesIt_EvenInTheTabs_AndATabChoosesNo
 TEST_F(RightHold, HiddenOverlay_IgnoresTheReleaseAndTheLockedEvents) {
   app->set_status("before");
   overlay->finish_right_hold_selection();
-  EXPECT_EQ(app->status_var->get(), "before");
+  EXPECT_EQ(app->status(), "before");
   EXPECT_FALSE(overlay->handle_locked_mouse_event("mouse_left_down"));
 }
 
@@ -196,7 +196,7 @@ TEST_F(RightHold, LockedLeftButton_ChoosesInDirectMode_AndNothingInRightHoldMode
   EXPECT_TRUE(overlay->handle_locked_mouse_event("mouse_left_up"));
   EXPECT_TRUE(overlay->visible) << "right_hold_release is the default mode";
 
-  app->config["selection_mode"] = "direct";
+  app->config()["selection_mode"] = "direct";
   EXPECT_TRUE(overlay->handle_locked_mouse_event("mouse_left_down"));
   cursor_at(960 + 163, 520);
   EXPECT_TRUE(overlay->handle_locked_mouse_event("mouse_left_up"));

@@ -29,11 +29,11 @@ class SquareKeys : public overlaytest::InteractionTest {
   void SetUp() override {
     InteractionTest::SetUp();
     if (HasFatalFailure()) return;
-    app->config["rings"] =
+    app->config()["rings"] =
         Json::array({test_ring("a", 12, "1"), test_ring("b", 3, "2"), test_ring("c", 0, "3")});
-    app->config["center_segments"] = Json::array({"中心甲"});
-    app->config["presentation_mode"] = "square";
-    app->config["square_items_per_row"] = 5;
+    app->config()["center_segments"] = Json::array({"中心甲"});
+    app->config()["presentation_mode"] = "square";
+    app->config()["square_items_per_row"] = 5;
   }
 
   // The overlay open on `layer` in `stage` with `selected`; a row's key then acts on it.
@@ -153,24 +153,24 @@ TEST_F(SquareKeys, WindowRoad_ADigitBeyondTheRow_ShowsTheRowsRange) {
   prepare(0, "items", 0);
   const triggers::KeyEvent seven = tk_key("KP_7");
   overlay->handle_square_key_event(seven, overlay->square_layers(), normalized_key(seven));
-  EXPECT_EQ(app->status_var->get(), "当前行只能选择 1-5");
+  EXPECT_EQ(app->status(), "当前行只能选择 1-5");
   expect(outcome(), {0, "items", 0, false}, "nothing chosen");
 }
 
 TEST_F(SquareKeys, LayerShortcuts_PointInTheTabs_LockInTheGrid_AndComeAfterNavigationAndDigits) {
-  app->config["rings"][1]["shortcut"] = "a";
-  app->config["rings"][2]["shortcut"] = "ctrl+2";
-  app->config["center_square_shortcut"] = "tab";
+  app->config()["rings"][1]["shortcut"] = "a";
+  app->config()["rings"][2]["shortcut"] = "ctrl+2";
+  app->config()["center_square_shortcut"] = "tab";
 
   prepare(0, "ring", 0);
   overlay->handle_square_global_key(65, 0, 30, 0);
   EXPECT_EQ(overlay->active_ring, 1);
-  EXPECT_EQ(app->status_var->get(), "已指向层：b，按 ↓ / Tab / Enter 进入词条");
+  EXPECT_EQ(app->status(), "已指向层：b，按 ↓ / Tab / Enter 进入词条");
 
   prepare(0, "items", 4);
   overlay->handle_square_global_key(65, 0, 30, 0);
   expect(outcome(), {1, "items", 0, false}, "A locks the layer");
-  EXPECT_EQ(app->status_var->get(), "已锁定层：b，请选择词条");
+  EXPECT_EQ(app->status(), "已锁定层：b，请选择词条");
 
   prepare(0, "ring", 0);
   overlay->handle_square_global_key(50, kCtrl, 3, 0);
@@ -203,7 +203,7 @@ TEST_F(SquareKeys, NumberInTheTabs_TakesTheLayerWithThatShortcut_ElseThePosition
   };
   for (const Row& r : rows) {
     for (size_t i = 0; i < 3; ++i) {
-      Json& ring = app->config["rings"][i];
+      Json& ring = app->config()["rings"][i];
       if (r.shortcuts[i].is_null()) {
         ring.erase("shortcut");
       } else {
@@ -221,7 +221,7 @@ TEST_F(SquareKeys, NumberInTheTabs_TakesTheLayerWithThatShortcut_ElseThePosition
 TEST_F(SquareKeys, NumberInTheGrid_ChoosesInTheSelectedCellsRow_OrTellsWhyNot) {
   prepare(0, "items", 11);
   overlay->square_select_number(3);
-  EXPECT_EQ(app->status_var->get(), "当前行没有第 3 个词条");
+  EXPECT_EQ(app->status(), "当前行没有第 3 个词条");
   expect(outcome(), {0, "items", 11, false}, "the short last row has no third cell");
 
   overlay->square_move_row(-1);  // selection 6, row 1

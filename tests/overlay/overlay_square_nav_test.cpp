@@ -19,10 +19,10 @@ class SquareNav : public overlaytest::InteractionTest {
     if (HasFatalFailure()) return;
     Json unnamed = test_ring("b", 2);
     unnamed.erase("name");
-    app->config["rings"] = Json::array({test_ring("a", 7, "1"), unnamed, test_ring("c", 0, "3")});
-    app->config["center_segments"] = Json::array({"中心甲", "中心乙"});
-    app->config["presentation_mode"] = "square";
-    app->config["square_items_per_row"] = 3;
+    app->config()["rings"] = Json::array({test_ring("a", 7, "1"), unnamed, test_ring("c", 0, "3")});
+    app->config()["center_segments"] = Json::array({"中心甲", "中心乙"});
+    app->config()["presentation_mode"] = "square";
+    app->config()["square_items_per_row"] = 3;
   }
 };
 
@@ -127,41 +127,41 @@ TEST_F(SquareNav, MoveRing_IsHeldAtBothEnds_ReturnsToTheTabs_AndRemembersOnlyRin
       {"back to a ring", 3, "ring", -1, 2, 2},
   };
   for (const Row& r : rows) {
-    app->selected_ring_index = 7;
+    app->settings().selected_ring_index = 7;
     overlay->active_ring = r.from;
     overlay->square_stage = r.stage;
     overlay->square_selected_index = 1;
     overlay->square_move_ring(r.delta);
     EXPECT_EQ(overlay->active_ring, r.active) << r.name;
-    EXPECT_EQ(app->selected_ring_index, r.remembered) << r.name;
+    EXPECT_EQ(app->settings().selected_ring_index, r.remembered) << r.name;
     EXPECT_EQ(overlay->square_stage, "ring") << r.name;
     EXPECT_EQ(overlay->square_selected_index, 0) << r.name;
   }
 }
 
 TEST_F(SquareNav, SwitchRing_PointsOrLocksTheLayer_WithItsStatus_AndIgnoresAnIndexOutsideTheList) {
-  app->selected_ring_index = 0;
+  app->settings().selected_ring_index = 0;
   overlay->switch_square_ring(3, false);
-  EXPECT_EQ(app->status_var->get(), "已指向层：中心圆分区，按 ↓ / Tab / Enter 进入词条");
+  EXPECT_EQ(app->status(), "已指向层：中心圆分区，按 ↓ / Tab / Enter 进入词条");
   EXPECT_EQ(overlay->active_ring, 3);
   EXPECT_TRUE(overlay->is_square_ring_stage());
-  EXPECT_EQ(app->selected_ring_index, 0) << "the centre layer is never remembered";
+  EXPECT_EQ(app->settings().selected_ring_index, 0) << "the centre layer is never remembered";
 
   overlay->square_selected_index = 1;
   overlay->switch_square_ring(1);
-  EXPECT_EQ(app->status_var->get(), "已锁定层：环2，请选择词条") << "a ring without a name";
+  EXPECT_EQ(app->status(), "已锁定层：环2，请选择词条") << "a ring without a name";
   EXPECT_EQ(overlay->square_stage, "items");
   EXPECT_EQ(overlay->square_selected_index, 0);
-  EXPECT_EQ(app->selected_ring_index, 1);
+  EXPECT_EQ(app->settings().selected_ring_index, 1);
 
   app->set_status("before");
   for (int index : {4, -1}) overlay->switch_square_ring(index, true);
-  EXPECT_EQ(app->status_var->get(), "before");
+  EXPECT_EQ(app->status(), "before");
   EXPECT_EQ(overlay->active_ring, 1);
 }
 
 TEST_F(SquareNav, PerformSelection_FirstEntersTheGrid_ThenTypesTheTargetItem) {
-  app->selected_ring_index = 0;
+  app->settings().selected_ring_index = 0;
   open_at();
   overlay->perform_square_selection();
   EXPECT_EQ(overlay->square_stage, "items") << "from the tabs it only enters the grid";
@@ -173,7 +173,7 @@ TEST_F(SquareNav, PerformSelection_FirstEntersTheGrid_ThenTypesTheTargetItem) {
 }
 
 TEST_F(SquareNav, PerformSelection_OnTheCentreLayer_RunsTheCentreSegment) {
-  app->selected_ring_index = 3;
+  app->settings().selected_ring_index = 3;
   open_at();
   ASSERT_EQ(overlay->active_ring, 3);
   overlay->square_stage = "items";

@@ -18,7 +18,7 @@ class OverlayWindow : public overlaytest::InteractionTest {
     if (HasFatalFailure()) return;
     // X11 keeps -topmost as a hint whose state Tk does not report back without a window
     // manager: the test reads what the overlay asked for instead.
-    app->interp->eval_constant(
+    app->interp().eval_constant(
         "rename wm revivov_test_wm\n"
         "proc wm {args} {\n"
         "  if {[lindex $args 0] eq {attributes} && [lindex $args 2] eq {-topmost} && [llength $args] == 4} "
@@ -28,14 +28,14 @@ class OverlayWindow : public overlaytest::InteractionTest {
         "  revivov_test_wm {*}$args\n"
         "}");
   }
-  std::string wm(const char* what) { return app->interp->call({"wm", what, *overlay->win}).str(); }
-  bool topmost() { return app->interp->call({"set", "::revivov_test_topmost"}).to_bool(); }
-  std::string focus() { return app->interp->call({"focus"}).str(); }
+  std::string wm(const char* what) { return app->interp().call({"wm", what, *overlay->win}).str(); }
+  bool topmost() { return app->interp().call({"set", "::revivov_test_topmost"}).to_bool(); }
+  std::string focus() { return app->interp().call({"focus"}).str(); }
   // Tk on X11 never hands the X focus to an override-redirect window: the test gives it to the
   // application (its settings window) first, and Tk passes it on within the application.
   bool application_has_the_focus() {
-    app->interp->call({"focus", "-force", app->root});
-    return pump_until([&] { return focus() == app->root; }, 2000);
+    app->interp().call({"focus", "-force", app->root()});
+    return pump_until([&] { return focus() == app->root(); }, 2000);
   }
   bool canvas_gets_focus() {
     return pump_until([&] { return focus() == *overlay->canvas; });
@@ -48,18 +48,18 @@ class OverlayWindow : public overlaytest::InteractionTest {
 TEST_F(OverlayWindow, Show_WithoutRings_ReportsAndChangesNothing_OpenStaysOpen) {
   for (const Json& rings : {Json::array(), Json()}) {
     if (rings.is_null()) {
-      app->config.erase("rings");
+      app->config().erase("rings");
     } else {
-      app->config["rings"] = rings;
+      app->config()["rings"] = rings;
     }
     overlay->show();
     EXPECT_EQ(status(), "至少需要一个环") << rings.dump();
     EXPECT_FALSE(overlay->visible) << rings.dump();
     EXPECT_FALSE(overlay->win.has_value()) << "no window is built on a first call";
   }
-  app->config["rings"] = Json::array({test_ring("a", 3)});
+  app->config()["rings"] = Json::array({test_ring("a", 3)});
   open_at();
-  app->config["rings"] = Json::array();
+  app->config()["rings"] = Json::array();
   overlay->show(overlay::ScreenPoint{100, 100});
   EXPECT_TRUE(overlay->visible);
   EXPECT_EQ(overlay->center, (overlay::ScreenPoint{960, 520})) << "an open overlay stays where it was";
@@ -85,7 +85,7 @@ TEST_F(OverlayWindow, Show_CoversTheNearestMonitorsWorkArea_AndLeavesTheLaunchPo
     ASSERT_TRUE(overlay->visible) << r.name;
     EXPECT_EQ(overlay->screen.get(), r.area) << r.name;
     EXPECT_EQ(overlay->center, r.launch) << r.name;
-    app->interp->update_idletasks();
+    app->interp().update_idletasks();
     EXPECT_EQ(wm("geometry"), r.geometry) << r.name;
   }
 }
@@ -101,25 +101,25 @@ TEST_F(OverlayWindow, Show_OpensBorderlessTopmostAndFocused_AndRemembersTheTarge
   EXPECT_EQ(overlay->previous_focus_hwnd, win::handle_value(desk.focused_child(target)));
   EXPECT_NE(overlay->previous_focus_hwnd, 0u);
   EXPECT_TRUE(overlay->poll_job && overlay->poll_job->pending()) << "the cursor poll runs";
-  EXPECT_FALSE(app->interp->call({*overlay->canvas, "find", "all"}).elements().empty()) << "painted at once";
+  EXPECT_FALSE(app->interp().call({*overlay->canvas, "find", "all"}).elements().empty()) << "painted at once";
 }
 
 TEST_F(OverlayWindow, Show_DrawsThePictureBeforeTheWindowMaps_SoItPaintsOnce) {
   overlay->create();
-  app->interp->eval_constant(
+  app->interp().eval_constant(
       "set ::items_at_map -1; trace add execution wm enter {apply {{command op} {"
       "if {[lindex $command 1] eq {deiconify}} {set ::items_at_map [llength [.radial_overlay.canvas find "
       "all]]}"
       "}}}");
   open_at({960, 520});
   const long long drawn =
-      static_cast<long long>(app->interp->call({*overlay->canvas, "find", "all"}).elements().size());
+      static_cast<long long>(app->interp().call({*overlay->canvas, "find", "all"}).elements().size());
   EXPECT_GT(drawn, 0);
-  EXPECT_EQ(app->interp->eval_constant("set ::items_at_map").to_int(), drawn);
+  EXPECT_EQ(app->interp().eval_constant("set ::items_at_map").to_int(), drawn);
 }
 
 TEST_F(OverlayWindow, Show_OnAnOpenOverlay_ResetsTheInteractionState) {
-  app->config["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
+  app->config()["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
   open_at();
   overlay->active_ring = 1;
   overlay->center_mode_active = true;
@@ -145,20 +145,20 @@ TEST_F(OverlayWindow, Show_OnAnOpenOverlay_ResetsTheInteractionState) {
 
 TEST_F(OverlayWindow, Show_OnAnOpenOverlay_KeepsTheEarlierTarget_AndOnePollChain) {
   open_at();
-  const std::size_t timers = app->interp->call({"after", "info"}).elements().size();
+  const std::size_t timers = app->interp().call({"after", "info"}).elements().size();
   // Open, the overlay is in front: a second show must not take it for the target.
   desk.activate(desk.create_window("other"));
   overlay->show(overlay::ScreenPoint{700, 400});
   EXPECT_EQ(overlay->center, (overlay::ScreenPoint{700, 400})) << "the launch point is taken afresh";
   EXPECT_EQ(overlay->previous_hwnd, win::handle_value(target));
-  EXPECT_EQ(app->interp->call({"after", "info"}).elements().size(), timers) << "no second poll chain";
+  EXPECT_EQ(app->interp().call({"after", "info"}).elements().size(), timers) << "no second poll chain";
   EXPECT_TRUE(overlay->poll_job && overlay->poll_job->pending());
 }
 
 TEST_F(OverlayWindow, ToolkitErrorInShow_LeavesTheOverlayClosedAndNothingCaptured) {
   open_at();
   overlay->hide();
-  app->interp->call({"destroy", *overlay->canvas});  // every later canvas call fails
+  app->interp().call({"destroy", *overlay->canvas});  // every later canvas call fails
   EXPECT_THROW(overlay->show(overlay::ScreenPoint{960, 520}), tk::TclError);
   EXPECT_FALSE(overlay->visible);
   EXPECT_FALSE(overlay->is_input_capture_active());
@@ -168,7 +168,7 @@ TEST_F(OverlayWindow, ToolkitErrorInShow_LeavesTheOverlayClosedAndNothingCapture
 
 TEST_F(OverlayWindow, FailingPoll_KeepsPolling_WhileTheCaptureStays) {
   open_at();
-  app->interp->call({"destroy", *overlay->canvas});  // the poll's repaint fails from now on
+  app->interp().call({"destroy", *overlay->canvas});  // the poll's repaint fails from now on
   cursor_at(960, 420);
   overlay->poll_job->cancel();
   overlay->poll_cursor();
@@ -179,7 +179,7 @@ TEST_F(OverlayWindow, FailingPoll_KeepsPolling_WhileTheCaptureStays) {
 }
 
 TEST_F(OverlayWindow, Show_OpeningLayer_SquareFollowsTheRingEditorWithinTheLayers_RadialIsInnermost) {
-  app->config["rings"] = Json::array({test_ring("a", 2), test_ring("b", 2), test_ring("c", 2)});
+  app->config()["rings"] = Json::array({test_ring("a", 2), test_ring("b", 2), test_ring("c", 2)});
   struct Row {
     const char* name;
     const char* mode;
@@ -195,9 +195,9 @@ TEST_F(OverlayWindow, Show_OpeningLayer_SquareFollowsTheRingEditorWithinTheLayer
       {"radial ignores the editor", "radial", 2, false, 0},
   };
   for (const Row& r : rows) {
-    app->config["presentation_mode"] = r.mode;
-    app->config["center_segments"] = r.centre_segments ? Json::array({"x", "y"}) : Json::array();
-    app->selected_ring_index = r.selected;
+    app->config()["presentation_mode"] = r.mode;
+    app->config()["center_segments"] = r.centre_segments ? Json::array({"x", "y"}) : Json::array();
+    app->settings().selected_ring_index = r.selected;
     overlay->show(overlay::ScreenPoint{960, 520});
     EXPECT_EQ(overlay->active_ring, r.active) << r.name;
   }
@@ -250,9 +250,9 @@ TEST_F(OverlayWindow, PresentationQueries_ReadTheConfigurationAsItStands) {
     for (const auto& [key, value] :
          {std::pair{"presentation_mode", r.presentation}, {"selection_mode", r.selection}}) {
       if (value.is_null()) {
-        app->config.erase(key);
+        app->config().erase(key);
       } else {
-        app->config[key] = value;
+        app->config()[key] = value;
       }
     }
     EXPECT_EQ(overlay->is_square_mode(), r.square) << r.name;
@@ -263,7 +263,7 @@ TEST_F(OverlayWindow, PresentationQueries_ReadTheConfigurationAsItStands) {
 TEST_F(OverlayWindow, KeyReleases_AreConsumedByTheirOwnBindings) {
   open_at();
   for (const std::string& path : {*overlay->win, *overlay->canvas})
-    EXPECT_EQ(app->interp->call({"bind", path, "<KeyRelease>"}).str(), "break") << path;
+    EXPECT_EQ(app->interp().call({"bind", path, "<KeyRelease>"}).str(), "break") << path;
 }
 
 TEST_F(OverlayWindow, HidingTheSettingsWindow_ClosesTheOverlay) {
@@ -349,7 +349,7 @@ TEST_F(OverlayWindow, FocusForKeys_OnAClosedOverlay_DoesNothing) {
   ASSERT_TRUE(application_has_the_focus());
   overlay->focus_for_keys();
   drain_window_messages();
-  EXPECT_EQ(focus(), app->root);
+  EXPECT_EQ(focus(), app->root());
 }
 
 TEST_F(OverlayWindow, ContainsScreenPoint_LeftAndTopEdgesInside_RightAndBottomOutside) {

@@ -16,25 +16,25 @@ class ActionCollectionsPage : public settingstest::FormHand {
  protected:
   void TearDown() override {
     if (app) {
-      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
+      EXPECT_EQ(app->dialogs().unused_answers(), 0u);
     }
     FormHand::TearDown();
   }
 
-  std::string tree() { return app->action_collection_tree.value_or(""); }
+  std::string tree() { return app->settings().action_collection_tree.value_or(""); }
   Rows rows() {
     Rows shown;
-    for (const std::string& item : app->interp->call({tree(), "children", ""}).strings())
-      shown.push_back(app->interp->call({tree(), "item", item, "-values"}).strings());
+    for (const std::string& item : app->interp().call({tree(), "children", ""}).strings())
+      shown.push_back(app->interp().call({tree(), "item", item, "-values"}).strings());
     return shown;
   }
 };
 
 TEST_F(ActionCollectionsPage, ShowsFourLeftAlignedColumnsUnderHeadings_InOneCardWithTwoButtons) {
   start();
-  const std::string page = app->pages.at("actions");
+  const std::string page = app->settings().pages.at("actions");
   EXPECT_TRUE(find_by_text(page, "动作集合"));
-  EXPECT_EQ(app->interp->call({tree(), "cget", "-columns"}).strings(),
+  EXPECT_EQ(app->interp().call({tree(), "cget", "-columns"}).strings(),
             (std::vector<std::string>{"name", "trigger", "steps", "status"}));
   EXPECT_EQ(option(tree(), "-show"), "headings");
   EXPECT_EQ(option(tree(), "-height"), "12");
@@ -92,7 +92,7 @@ TEST_F(ActionCollectionsPage, ListsEachCollectionObject_WithTheDefaultsOfItsMiss
     document["action_collections"] = row.collections;
     start(document);
     EXPECT_EQ(rows(), row.shown) << row.name;
-    app->refresh_action_collection_list();
+    app->settings().refresh_action_collection_list();
     EXPECT_EQ(rows(), row.shown) << row.name << " (refreshed again)";
     app.reset();
   }
@@ -100,33 +100,33 @@ TEST_F(ActionCollectionsPage, ListsEachCollectionObject_WithTheDefaultsOfItsMiss
 
 TEST_F(ActionCollectionsPage, ARefreshWithoutTheList_DoesNothing) {
   start();
-  const std::optional<std::string> built = app->action_collection_tree;
-  app->action_collection_tree.reset();
-  EXPECT_NO_THROW(app->refresh_action_collection_list());
-  app->action_collection_tree = built;
+  const std::optional<std::string> built = app->settings().action_collection_tree;
+  app->settings().action_collection_tree.reset();
+  EXPECT_NO_THROW(app->settings().refresh_action_collection_list());
+  app->settings().action_collection_tree = built;
 }
 
 TEST_F(ActionCollectionsPage, EachButtonOnlyExplainsThatTheEntryIsReserved) {
   Json document = config::builtin_default_config();
   document["action_collections"] = Json::array({{{"name", "A"}}});
   start(document);
-  app->show_page("actions");
-  const Json running = app->config;
+  app->settings().show_page("actions");
+  const Json running = app->config();
   const Rows listed = rows();
   const std::string line = status();
   const std::string reserved =
       "入口已经预留。本测试版暂不执行宏或外部脚本，避免未经确认的自动操作影响当前软件。";
   for (const char* operation : {"新建动作集合", "导入脚本"}) {
-    app->dialogs->script({"ok"});
+    app->dialogs().script({"ok"});
     click(button(operation));
-    ASSERT_FALSE(app->dialogs->record().empty());
-    const tk::DialogRequest& box = app->dialogs->record().back();
+    ASSERT_FALSE(app->dialogs().record().empty());
+    const tk::DialogRequest& box = app->dialogs().record().back();
     EXPECT_EQ(box.kind, tk::DialogKind::Message);
     EXPECT_EQ(box.title, "动作集合");
     EXPECT_EQ(box.text, operation + reserved);
     EXPECT_EQ(box.options.at("icon"), "info");
   }
-  EXPECT_EQ(app->config, running);
+  EXPECT_EQ(app->config(), running);
   EXPECT_EQ(rows(), listed);
   EXPECT_EQ(status(), line);
 }

@@ -18,12 +18,14 @@ class AppearancePage : public settingstest::SettingsTest {
     // A stored file is normalised on loading, so the derived centre radius shows.
     start(Json::object());
   }
-  std::string page() { return app->pages.at("appearance"); }
-  tk::Var& var(const std::string& key) { return *app->appearance_vars.at(key); }
-  double slider(const std::string& key) { return app->appearance_scale_vars.at(key)->get_double(); }
+  std::string page() { return app->settings().pages.at("appearance"); }
+  tk::Var& var(const std::string& key) { return *app->settings().appearance_vars.at(key); }
+  double slider(const std::string& key) {
+    return app->settings().appearance_scale_vars.at(key)->get_double();
+  }
   std::string swatch_fill(const std::string& key) {
     const std::string swatch = *find_swatch(key);
-    const std::vector<std::string> items = app->interp->call({swatch, "find", "all"}).strings();
+    const std::vector<std::string> items = app->interp().call({swatch, "find", "all"}).strings();
     if (items.size() != 1) return "items: " + std::to_string(items.size());
     return tcl({swatch, "itemcget", items[0], "-fill"});
   }
@@ -59,7 +61,7 @@ TEST_F(AppearancePage, EveryKeyHasAnEntryBesideItsLabelWithTheStoredText) {
       {"hover_fill", "#ffffff"},     {"text_color", "#f4f4f5"},
       {"dim_text_color", "#a8a8ad"}, {"ring_name_color", "#ffffff"},
       {"divider_color", "#777a82"},  {"center_color", "#101114"}};
-  ASSERT_EQ(app->appearance_vars.size(), expected.size());
+  ASSERT_EQ(app->settings().appearance_vars.size(), expected.size());
   for (const auto& [key, text] : expected) {
     EXPECT_EQ(var(key).get(), text) << key;
     const std::optional<std::string> label = find_by_text(page(), labels().at(key));
@@ -77,13 +79,13 @@ TEST_F(AppearancePage, EveryKeyHasAnEntryBesideItsLabelWithTheStoredText) {
 }
 
 TEST_F(AppearancePage, EveryWriteAsksForAPreviewRedraw) {
-  for (const auto& [key, variable] : app->appearance_vars) {
-    if (app->preview_redraw_job) {
-      app->preview_redraw_job->cancel();
-      app->preview_redraw_job.reset();
+  for (const auto& [key, variable] : app->settings().appearance_vars) {
+    if (app->settings().preview_redraw_job) {
+      app->settings().preview_redraw_job->cancel();
+      app->settings().preview_redraw_job.reset();
     }
     variable->set(std::string("7"));
-    EXPECT_TRUE(app->preview_redraw_job.has_value()) << key;
+    EXPECT_TRUE(app->settings().preview_redraw_job.has_value()) << key;
   }
 }
 
@@ -110,7 +112,7 @@ TEST_F(AppearancePage, MovingTheSliderWritesTwoDecimals) {
   const std::string row = tcl({"dict", "get", tcl({"grid", "info", *label}), "-row"});
   const std::string scale =
       tcl({"grid", "slaves", tcl({"winfo", "parent", *label}), "-row", row, "-column", 1});
-  EXPECT_EQ(option(scale, "-variable"), app->appearance_scale_vars.at("ring_opacity")->name());
+  EXPECT_EQ(option(scale, "-variable"), app->settings().appearance_scale_vars.at("ring_opacity")->name());
   struct Case {
     double position;
     const char* text;
@@ -138,8 +140,8 @@ TEST_F(AppearancePage, SwatchesPaintValidColoursAndWhiteOtherwise) {
 
 TEST_F(AppearancePage, ChooserStartsAtTheColourOrWhiteAndWritesOnlyAConfirmedColour) {
   var("hover_fill").set(std::string("not a colour"));
-  app->dialogs->script({std::nullopt, std::string("#224466")});
-  app->pick_color("hover_fill");
+  app->dialogs().script({std::nullopt, std::string("#224466")});
+  app->settings().pick_color("hover_fill");
   EXPECT_EQ(var("hover_fill").get(), "not a colour");
   const std::string button =
       tcl({"grid", "slaves", tcl({"winfo", "parent", *find_swatch("hover_fill")}), "-row",
@@ -148,7 +150,7 @@ TEST_F(AppearancePage, ChooserStartsAtTheColourOrWhiteAndWritesOnlyAConfirmedCol
   tcl({button, "invoke"});
   EXPECT_EQ(var("hover_fill").get(), "#224466");
   EXPECT_EQ(swatch_fill("hover_fill"), "#224466");
-  const std::vector<tk::DialogRequest>& record = app->dialogs->record();
+  const std::vector<tk::DialogRequest>& record = app->dialogs().record();
   ASSERT_EQ(record.size(), 2u);
   EXPECT_EQ(record[0].kind, tk::DialogKind::Color);
   EXPECT_EQ(record[0].text, "#ffffff");

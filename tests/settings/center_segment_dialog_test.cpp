@@ -18,7 +18,7 @@ class CenterSegmentDialog : public settingstest::FormHand {
   void enter_text(const std::string& widget, const std::string& text) {
     tcl({widget, "insert", "end", text});
   }
-  const std::string dialog = RadialInputApp::CENTER_SEGMENT_DIALOG;
+  const std::string dialog = SettingsWindow::CENTER_SEGMENT_DIALOG;
   std::string body() const { return dialog + ".body"; }
   std::string title_entry() const { return body() + ".title"; }
   // The entry of the kind, or the text area of "text".
@@ -28,10 +28,10 @@ class CenterSegmentDialog : public settingstest::FormHand {
   std::string ok_button() const { return body() + ".buttons.ok"; }
   std::string cancel_button() const { return body() + ".buttons.cancel"; }
   bool dialog_open() { return tcl({"winfo", "exists", dialog}) == "1"; }
-  std::string segments() { return tcl({*app->center_segments_text, "get", "1.0", "end-1c"}); }
+  std::string segments() { return tcl({*app->settings().center_segments_text, "get", "1.0", "end-1c"}); }
   void set_segments(const std::string& text) {
-    tcl({*app->center_segments_text, "delete", "1.0", "end"});
-    tcl({*app->center_segments_text, "insert", "1.0", text});
+    tcl({*app->settings().center_segments_text, "delete", "1.0", "end"});
+    tcl({*app->settings().center_segments_text, "insert", "1.0", text});
   }
   std::string field_text(const std::string& kind) {
     if (kind == "text") return tcl({value_widget(kind), "get", "1.0", "end-1c"});
@@ -42,7 +42,7 @@ class CenterSegmentDialog : public settingstest::FormHand {
   // the dialog shows, `in_dialog` acts in it; a dialog still open after that is closed through its
   // window frame. Returns whether it was still open.
   bool add_segment(const std::string& menu_entry, const std::function<void()>& in_dialog) {
-    const std::string menu = option(*find_by_text(app->pages.at("launch"), "添加分区"), "-menu");
+    const std::string menu = option(*find_by_text(app->settings().pages.at("launch"), "添加分区"), "-menu");
     bool stayed_open = false;
     int polls = 0;
     std::optional<tk::Job> job;
@@ -50,7 +50,7 @@ class CenterSegmentDialog : public settingstest::FormHand {
       // Shown: its widgets are on the screen, the title entry too (which then takes the focus).
       if (!dialog_open() || tcl({"winfo", "viewable", title_entry()}) != "1") {
         if (++polls < 4000) {
-          job = app->interp->after(1, poll);
+          job = app->interp().after(1, poll);
         } else {
           ADD_FAILURE() << "the dialog did not show";
           if (dialog_open()) tcl({"destroy", dialog});
@@ -61,14 +61,14 @@ class CenterSegmentDialog : public settingstest::FormHand {
       stayed_open = dialog_open();
       if (stayed_open) tcl({"destroy", dialog});
     };
-    job = app->interp->after(0, poll);
+    job = app->interp().after(0, poll);
     tcl({menu, "invoke", menu_entry});
     if (job) job->cancel();
     EXPECT_FALSE(dialog_open());
     return stayed_open;
   }
 
-  const tk::DialogRequest& last_dialog() { return app->dialogs->record().back(); }
+  const tk::DialogRequest& last_dialog() { return app->dialogs().record().back(); }
 };
 
 TEST_F(CenterSegmentDialog, EachKindChecksItsEntries_AndAppendsItsLine_OrShowsWhyInABoxOverTheDialog) {
@@ -115,8 +115,8 @@ TEST_F(CenterSegmentDialog, EachKindChecksItsEntries_AndAppendsItsLine_OrShowsWh
   ASSERT_TRUE(mouse_left_message.starts_with("不认识的按键："));
   for (const Row& row : rows) {
     set_segments("");
-    if (row.error) app->dialogs->script({std::nullopt});
-    const size_t boxes_before = app->dialogs->record().size();
+    if (row.error) app->dialogs().script({std::nullopt});
+    const size_t boxes_before = app->dialogs().record().size();
     bool open_after_error = false;
     const bool stayed_open = add_segment(row.menu, [&] {
       enter_text(title_entry(), row.title);
@@ -131,19 +131,19 @@ TEST_F(CenterSegmentDialog, EachKindChecksItsEntries_AndAppendsItsLine_OrShowsWh
     EXPECT_FALSE(stayed_open) << row.name;
     if (row.line) {
       EXPECT_EQ(segments(), row.line) << row.name;
-      EXPECT_EQ(app->dialogs->record().size(), boxes_before) << row.name << ": no box";
+      EXPECT_EQ(app->dialogs().record().size(), boxes_before) << row.name << ": no box";
       continue;
     }
     EXPECT_TRUE(open_after_error) << row.name;
     EXPECT_EQ(segments(), "") << row.name << ": cancelled after the box, nothing appended";
-    ASSERT_EQ(app->dialogs->record().size(), boxes_before + 1) << row.name;
+    ASSERT_EQ(app->dialogs().record().size(), boxes_before + 1) << row.name;
     EXPECT_EQ(last_dialog().kind, tk::DialogKind::Message) << row.name;
     EXPECT_EQ(last_dialog().title, "添加分区") << row.name;
     EXPECT_EQ(last_dialog().text, row.error) << row.name;
     EXPECT_EQ(last_dialog().options.at("icon"), "error") << row.name;
     EXPECT_EQ(last_dialog().options.at("parent"), dialog) << row.name;
   }
-  EXPECT_EQ(app->dialogs->unused_answers(), 0u);
+  EXPECT_EQ(app->dialogs().unused_answers(), 0u);
 }
 
 TEST_F(CenterSegmentDialog, TheLineGoesAfterTheText_OrAtTheVeryBeginningOfAnAreaWithoutText) {
@@ -217,18 +217,18 @@ TEST_F(CenterSegmentDialog, ItsRecordButton_RecordsAKeyIntoTheField_AndGivesTheG
   add_segment("快捷键", [&] {
     enter_text(title_entry(), "录");
     click(body() + ".value_row.record");
-    ASSERT_TRUE(app->shortcut_recorder_dialog.has_value());
-    const std::string recorder = *app->shortcut_recorder_dialog;
+    ASSERT_TRUE(app->settings().shortcut_recorder_dialog.has_value());
+    const std::string recorder = *app->settings().shortcut_recorder_dialog;
     EXPECT_EQ(tcl({"wm", "transient", recorder}), dialog) << "the recorder belongs to the dialog";
-    EXPECT_FALSE(app->handle_shortcut_recording_mouse("mouse_middle")) << "keys only";
+    EXPECT_FALSE(app->settings().handle_shortcut_recording_mouse("mouse_middle")) << "keys only";
     // Keys go to the focus window, which another program on the display can take: again then.
-    for (int attempt = 0; attempt < 5 && app->shortcut_recorder_dialog; ++attempt) {
+    for (int attempt = 0; attempt < 5 && app->settings().shortcut_recorder_dialog; ++attempt) {
       tcl({"focus", "-force", recorder});
       pump_until([&] { return tcl({"focus"}) == recorder; }, 2000);
       tcl({"event", "generate", recorder, "<KeyPress>", "-keysym", "F8", "-state", 4, "-when", "now"});
       drain_window_messages();
     }
-    EXPECT_FALSE(app->shortcut_recorder_dialog.has_value());
+    EXPECT_FALSE(app->settings().shortcut_recorder_dialog.has_value());
     EXPECT_EQ(tcl({value_widget("hotkey"), "get"}), "ctrl+f8");
     EXPECT_EQ(tcl({"grab", "current"}), dialog);
     click(ok_button());
@@ -238,7 +238,7 @@ TEST_F(CenterSegmentDialog, ItsRecordButton_RecordsAKeyIntoTheField_AndGivesTheG
 
 TEST_F(CenterSegmentDialog, ItsPathChoosersFillTheField_AndACancelledOneChangesNothing) {
   start();
-  app->dialogs->script({"/资料/报告.docx", std::nullopt, "/资料/图片"});
+  app->dialogs().script({"/资料/报告.docx", std::nullopt, "/资料/图片"});
   const std::string field = value_widget("open");
   add_segment("快捷启动", [&] {
     enter_text(title_entry(), "图片");
@@ -251,7 +251,7 @@ TEST_F(CenterSegmentDialog, ItsPathChoosersFillTheField_AndACancelledOneChangesN
     click(ok_button());
   });
   EXPECT_EQ(segments(), "图片 => open:/资料/图片");
-  const auto& record = app->dialogs->record();
+  const auto& record = app->dialogs().record();
   ASSERT_EQ(record.size(), 3u);
   EXPECT_EQ(record[0].kind, tk::DialogKind::OpenFile);
   EXPECT_EQ(record[1].kind, tk::DialogKind::Folder);
@@ -260,12 +260,12 @@ TEST_F(CenterSegmentDialog, ItsPathChoosersFillTheField_AndACancelledOneChangesN
 
 TEST_F(CenterSegmentDialog, FallbackPathChoosers_MakeTheActionAnOpeningOne_AndTheRecordButtonFollowsTheType) {
   start(Json{{"center_action", {{"trigger", "left"}, {"type", "hotkey"}, {"value", "ctrl+c"}}}});
-  const std::string page = app->pages.at("launch");
-  const std::string record_button = *app->center_action_record_button;
+  const std::string page = app->settings().pages.at("launch");
+  const std::string record_button = *app->settings().center_action_record_button;
   // The type box sits in the card's first row, right of its label "动作".
   const std::string type_box =
       tcl({"grid", "slaves", tcl({"winfo", "parent", record_button}), "-row", 0, "-column", 3});
-  ASSERT_EQ(option(type_box, "-textvariable"), app->center_action_type_var->name());
+  ASSERT_EQ(option(type_box, "-textvariable"), app->settings().center_action_type_var->name());
   auto record_enabled = [&] { return tcl({record_button, "instate", "!disabled"}) == "1"; };
   auto choose_type = [&](const std::string& label) {
     tcl({type_box, "set", label});
@@ -274,23 +274,24 @@ TEST_F(CenterSegmentDialog, FallbackPathChoosers_MakeTheActionAnOpeningOne_AndTh
   settle();
   EXPECT_TRUE(record_enabled()) << "a key combination can be recorded";
 
-  app->dialogs->script({"/文档/报告.txt", std::nullopt, "/文档"});
+  app->dialogs().script({"/文档/报告.txt", std::nullopt, "/文档"});
   click(*find_by_text(page, "选择文件"));
-  EXPECT_EQ(app->center_action_value_var->get(), "/文档/报告.txt");
-  EXPECT_EQ(app->center_action_type_var->get(), "打开应用/文件夹");
+  EXPECT_EQ(app->settings().center_action_value_var->get(), "/文档/报告.txt");
+  EXPECT_EQ(app->settings().center_action_type_var->get(), "打开应用/文件夹");
   EXPECT_FALSE(record_enabled());
 
   choose_type("发送快捷键");
   EXPECT_TRUE(record_enabled());
   click(*find_by_text(page, "选择文件夹"));
-  EXPECT_EQ(app->center_action_type_var->get(), "发送快捷键") << "a cancelled chooser changes nothing";
-  EXPECT_EQ(app->center_action_value_var->get(), "/文档/报告.txt");
+  EXPECT_EQ(app->settings().center_action_type_var->get(), "发送快捷键")
+      << "a cancelled chooser changes nothing";
+  EXPECT_EQ(app->settings().center_action_value_var->get(), "/文档/报告.txt");
   EXPECT_TRUE(record_enabled());
   click(*find_by_text(page, "选择文件夹"));
-  EXPECT_EQ(app->center_action_value_var->get(), "/文档");
-  EXPECT_EQ(app->center_action_type_var->get(), "打开应用/文件夹");
+  EXPECT_EQ(app->settings().center_action_value_var->get(), "/文档");
+  EXPECT_EQ(app->settings().center_action_type_var->get(), "打开应用/文件夹");
   EXPECT_FALSE(record_enabled());
-  for (const tk::DialogRequest& request : app->dialogs->record())
+  for (const tk::DialogRequest& request : app->dialogs().record())
     EXPECT_EQ(request.options.at("parent"), ".") << "the choosers belong to the settings window";
 
   for (const char* label : {"无", "输入文字", "打开网址"}) {

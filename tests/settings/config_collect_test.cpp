@@ -30,52 +30,52 @@ class SaveSettings : public settingstest::StartedForm {
  protected:
   // The form as the built-in defaults show it, whatever a row before changed.
   void reset_form() {
-    app->hotkey_var->set("ctrl+alt+space");
-    app->hover_delay_var->set("700");
-    app->square_items_per_row_var->set("5");
-    app->placement_mode_var->set("cursor");
-    app->fixed_x_var->set("960");
-    app->fixed_y_var->set("540");
-    app->center_trigger_var->set("left");
-    app->center_action_type_var->set("无");
-    app->center_action_value_var->set("");
-    app->center_square_shortcut_auto_var->set(tk::Obj::boolean(true));
-    app->run_as_admin_var->set(tk::Obj::boolean(false));
+    app->settings().hotkey_var->set("ctrl+alt+space");
+    app->settings().hover_delay_var->set("700");
+    app->settings().square_items_per_row_var->set("5");
+    app->settings().placement_mode_var->set("cursor");
+    app->settings().fixed_x_var->set("960");
+    app->settings().fixed_y_var->set("540");
+    app->settings().center_trigger_var->set("left");
+    app->settings().center_action_type_var->set("无");
+    app->settings().center_action_value_var->set("");
+    app->settings().center_square_shortcut_auto_var->set(tk::Obj::boolean(true));
+    app->settings().run_as_admin_var->set(tk::Obj::boolean(false));
     segments_text("");
     for (const auto& [key, text] : kAppearanceTexts.items()) appearance(key, text.get<std::string>());
-    app->config["rings"] = config::builtin_default_config()["rings"];
+    app->config()["rings"] = config::builtin_default_config()["rings"];
   }
   void segments_text(const std::string& text) {
-    tcl({*app->center_segments_text, "delete", "1.0", "end"});
-    tcl({*app->center_segments_text, "insert", "1.0", text});
+    tcl({*app->settings().center_segments_text, "delete", "1.0", "end"});
+    tcl({*app->settings().center_segments_text, "insert", "1.0", text});
   }
   void appearance(const std::string& key, const std::string& text) {
-    app->appearance_vars.at(key)->set(text);
+    app->settings().appearance_vars.at(key)->set(text);
   }
 
   // Presses "保存设置" expecting no box.
   void press_save() {
-    const size_t boxes = app->dialogs->record().size();
+    const size_t boxes = app->dialogs().record().size();
     click(button("保存设置"));
-    EXPECT_EQ(app->dialogs->record().size(), boxes) << "a box opened: " << last_box_text();
+    EXPECT_EQ(app->dialogs().record().size(), boxes) << "a box opened: " << last_box_text();
   }
   // Presses "保存设置" expecting the box "设置有误"; its text.
   std::string press_save_refused() {
-    const size_t boxes = app->dialogs->record().size();
-    app->dialogs->script({"ok"});
+    const size_t boxes = app->dialogs().record().size();
+    app->dialogs().script({"ok"});
     click(button("保存设置"));
-    if (app->dialogs->record().size() != boxes + 1) {
+    if (app->dialogs().record().size() != boxes + 1) {
       ADD_FAILURE() << "no box opened";
       return "";
     }
-    const tk::DialogRequest& box = app->dialogs->record().back();
+    const tk::DialogRequest& box = app->dialogs().record().back();
     EXPECT_EQ(box.kind, tk::DialogKind::Message);
     EXPECT_EQ(box.title, "设置有误");
     EXPECT_EQ(box.options.at("icon"), "error");
     return box.text;
   }
   std::string last_box_text() {
-    return app->dialogs->record().empty() ? "" : app->dialogs->record().back().text;
+    return app->dialogs().record().empty() ? "" : app->dialogs().record().back().text;
   }
 
   // config.json's replace step fails as a read-only folder or a full disk makes it fail.
@@ -88,107 +88,107 @@ class SaveSettings : public settingstest::StartedForm {
 
 struct Row {
   const char* name;
-  std::function<void(RadialInputApp&)> fill;
+  std::function<void(SettingsWindow&)> fill;
   const char* pointer;  // where the saved document holds the value
   Json value;
 };
 
 TEST_F(SaveSettings, EachFieldIsConvertedByItsRule_IntoTheFileAndTheConfiguration) {
   const std::vector<Row> rows = {
-      {"empty hover delay takes 700", [](RadialInputApp& a) { a.hover_delay_var->set(""); },
+      {"empty hover delay takes 700", [](SettingsWindow& a) { a.hover_delay_var->set(""); },
        "/hover_delay_ms", 700},
-      {"hover delay truncated", [](RadialInputApp& a) { a.hover_delay_var->set("12.9"); }, "/hover_delay_ms",
+      {"hover delay truncated", [](SettingsWindow& a) { a.hover_delay_var->set("12.9"); }, "/hover_delay_ms",
        12},
-      {"negative hover delay kept", [](RadialInputApp& a) { a.hover_delay_var->set("-5"); },
+      {"negative hover delay kept", [](SettingsWindow& a) { a.hover_delay_var->set("-5"); },
        "/hover_delay_ms", -5},
-      {"empty per row takes 5", [](RadialInputApp& a) { a.square_items_per_row_var->set(""); },
+      {"empty per row takes 5", [](SettingsWindow& a) { a.square_items_per_row_var->set(""); },
        "/square_items_per_row", 5},
-      {"per row 0 held at 1", [](RadialInputApp& a) { a.square_items_per_row_var->set("0"); },
+      {"per row 0 held at 1", [](SettingsWindow& a) { a.square_items_per_row_var->set("0"); },
        "/square_items_per_row", 1},
-      {"per row 12 held at 9", [](RadialInputApp& a) { a.square_items_per_row_var->set("12"); },
+      {"per row 12 held at 9", [](SettingsWindow& a) { a.square_items_per_row_var->set("12"); },
        "/square_items_per_row", 9},
-      {"per row 3.7", [](RadialInputApp& a) { a.square_items_per_row_var->set("3.7"); },
+      {"per row 3.7", [](SettingsWindow& a) { a.square_items_per_row_var->set("3.7"); },
        "/square_items_per_row", 3},
-      {"per row 1e999 held at 9", [](RadialInputApp& a) { a.square_items_per_row_var->set("1e999"); },
+      {"per row 1e999 held at 9", [](SettingsWindow& a) { a.square_items_per_row_var->set("1e999"); },
        "/square_items_per_row", 9},
-      {"fixed x truncated", [](RadialInputApp& a) { a.fixed_x_var->set("-20.5"); }, "/placement/fixed_x",
+      {"fixed x truncated", [](SettingsWindow& a) { a.fixed_x_var->set("-20.5"); }, "/placement/fixed_x",
        -20},
-      {"empty fixed y takes 0", [](RadialInputApp& a) { a.fixed_y_var->set(""); }, "/placement/fixed_y", 0},
-      {"unknown placement mode", [](RadialInputApp& a) { a.placement_mode_var->set("middle"); },
+      {"empty fixed y takes 0", [](SettingsWindow& a) { a.fixed_y_var->set(""); }, "/placement/fixed_y", 0},
+      {"unknown placement mode", [](SettingsWindow& a) { a.placement_mode_var->set("middle"); },
        "/placement/mode", "cursor"},
-      {"empty hotkey", [](RadialInputApp& a) { a.hotkey_var->set("  "); }, "/hotkey", "ctrl+alt+space"},
-      {"hotkey kept as typed", [](RadialInputApp& a) { a.hotkey_var->set(" Ctrl+Shift+K "); }, "/hotkey",
+      {"empty hotkey", [](SettingsWindow& a) { a.hotkey_var->set("  "); }, "/hotkey", "ctrl+alt+space"},
+      {"hotkey kept as typed", [](SettingsWindow& a) { a.hotkey_var->set(" Ctrl+Shift+K "); }, "/hotkey",
        "Ctrl+Shift+K"},
-      {"mouse trigger as hotkey", [](RadialInputApp& a) { a.hotkey_var->set("mouse_x1"); }, "/hotkey",
+      {"mouse trigger as hotkey", [](SettingsWindow& a) { a.hotkey_var->set("mouse_x1"); }, "/hotkey",
        "mouse_x1"},
-      {"size 0.5 held at 1", [](RadialInputApp& a) { a.appearance_vars.at("ring_gap")->set("0.5"); },
+      {"size 0.5 held at 1", [](SettingsWindow& a) { a.appearance_vars.at("ring_gap")->set("0.5"); },
        "/appearance/ring_gap", 1},
-      {"opacity 2 held at 1.0", [](RadialInputApp& a) { a.appearance_vars.at("line_opacity")->set("2"); },
+      {"opacity 2 held at 1.0", [](SettingsWindow& a) { a.appearance_vars.at("line_opacity")->set("2"); },
        "/appearance/line_opacity", 1.0},
-      {"opacity 0 held at 0.05", [](RadialInputApp& a) { a.appearance_vars.at("ring_opacity")->set("0"); },
+      {"opacity 0 held at 0.05", [](SettingsWindow& a) { a.appearance_vars.at("ring_opacity")->set("0"); },
        "/appearance/ring_opacity", 0.05},
       {"colour trimmed, case kept",
-       [](RadialInputApp& a) { a.appearance_vars.at("hover_fill")->set(" #ABCDEF "); },
+       [](SettingsWindow& a) { a.appearance_vars.at("hover_fill")->set(" #ABCDEF "); },
        "/appearance/hover_fill", "#ABCDEF"},
-      {"empty centre trigger", [](RadialInputApp& a) { a.center_trigger_var->set(""); },
+      {"empty centre trigger", [](SettingsWindow& a) { a.center_trigger_var->set(""); },
        "/center_action/trigger", "left"},
       {"no centre check for 无",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_trigger_var->set("nonsense+key");
          a.center_action_value_var->set("");
        },
        "/center_action/type", "none"},
       {"centre type that is no label",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_action_type_var->set("macro");
          a.center_trigger_var->set("bad+bad");
        },
        "/center_action/type", "none"},
       {"centre web address gains its scheme",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_action_type_var->set("打开网址");
          a.center_action_value_var->set("www.example.com");
        },
        "/center_action/value", "https://www.example.com"},
       {"automatic centre key with three rings",
-       [](RadialInputApp& a) { a.center_square_shortcut_var->set("7"); }, "/center_square_shortcut", "4"},
+       [](SettingsWindow& a) { a.center_square_shortcut_var->set("7"); }, "/center_square_shortcut", "4"},
       {"manual centre key left empty",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_square_shortcut_auto_var->set(tk::Obj::boolean(false));
          a.center_square_shortcut_var->set("");
        },
        "/center_square_shortcut", "4"},
       {"manual invalid centre key without segments",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_square_shortcut_auto_var->set(tk::Obj::boolean(false));
          a.center_square_shortcut_var->set("bad+bad");
        },
        "/center_square_shortcut", "bad+bad"},
       {"web-address item stays as typed",
-       [](RadialInputApp& a) { a.config["rings"][1]["items"][0] = "官网 => url:www.example.com"; },
+       [](SettingsWindow& a) { a.config["rings"][1]["items"][0] = "官网 => url:www.example.com"; },
        "/rings/1/items/0", "官网 => url:www.example.com"},
   };
   for (const Row& row : rows) {
     reset_form();
-    row.fill(*app);
+    row.fill(app->settings());
     press_save();
     const Json::json_pointer where(row.pointer);
     EXPECT_EQ(saved()[where], row.value) << row.name;
-    EXPECT_EQ(app->config[where], row.value) << row.name;
+    EXPECT_EQ(app->config()[where], row.value) << row.name;
     EXPECT_EQ(status(), "设置已保存") << row.name;
   }
   // The field shows what was stored for the automatic key.
   reset_form();
-  app->center_square_shortcut_var->set("7");
+  app->settings().center_square_shortcut_var->set("7");
   press_save();
-  EXPECT_EQ(app->center_square_shortcut_var->get(), "4");
+  EXPECT_EQ(app->settings().center_square_shortcut_var->get(), "4");
 }
 
 TEST_F(SaveSettings, WritesTheMarkersAndKeepsWhatTheFormDoesNotShow) {
-  app->config["action_collections"] = Json::array({{{"name", "A"}}});
-  app->config["hide_after_select_default_version"] = "V9";
-  app->config["extra_key"] = "kept";
-  app->config["placement"]["old_field"] = 1;
+  app->config()["action_collections"] = Json::array({{{"name", "A"}}});
+  app->config()["hide_after_select_default_version"] = "V9";
+  app->config()["extra_key"] = "kept";
+  app->config()["placement"]["old_field"] = 1;
   press_save();
   const Json file = saved();
   EXPECT_EQ(file["config_version"], "1.0.1");
@@ -198,7 +198,7 @@ TEST_F(SaveSettings, WritesTheMarkersAndKeepsWhatTheFormDoesNotShow) {
   EXPECT_EQ(file["extra_key"], "kept");
   EXPECT_EQ(file["placement"], (Json{{"mode", "cursor"}, {"fixed_x", 960}, {"fixed_y", 540}}));
   EXPECT_EQ(config_bytes(), backup_bytes());
-  EXPECT_EQ(app->config, file);
+  EXPECT_EQ(app->config(), file);
 }
 
 TEST_F(SaveSettings, CentreSegments_ASinglePlainLineIsSplit_AnItemLineWithACommaIsNot) {
@@ -227,94 +227,94 @@ TEST_F(SaveSettings, CentreSegments_ASinglePlainLineIsSplit_AnItemLineWithAComma
 
 struct Refusal {
   const char* name;
-  std::function<void(RadialInputApp&)> fill;
+  std::function<void(SettingsWindow&)> fill;
   const char* message;
 };
 
 TEST_F(SaveSettings, RefusesWithTheFirstFailingConversionOrCheck_InTheirOrder) {
   const std::vector<Refusal> rows = {
-      {"blank hover delay", [](RadialInputApp& a) { a.hover_delay_var->set(" "); },
+      {"blank hover delay", [](SettingsWindow& a) { a.hover_delay_var->set(" "); },
        "悬停延迟 ms 需要填写数字，当前内容：“ ”"},
       {"hover delay before items per row",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.hover_delay_var->set("later");
          a.square_items_per_row_var->set("many");
        },
        "悬停延迟 ms 需要填写数字，当前内容：“later”"},
-      {"hover delay beyond what it can hold", [](RadialInputApp& a) { a.hover_delay_var->set("1e999"); },
+      {"hover delay beyond what it can hold", [](SettingsWindow& a) { a.hover_delay_var->set("1e999"); },
        "悬停延迟 ms 超出范围，当前内容：“1e999”"},
-      {"nan in items per row", [](RadialInputApp& a) { a.square_items_per_row_var->set("nan"); },
+      {"nan in items per row", [](SettingsWindow& a) { a.square_items_per_row_var->set("nan"); },
        "方形每行数量 需要填写数字，当前内容：“nan”"},
-      {"twenty digits in fixed X", [](RadialInputApp& a) { a.fixed_x_var->set("12345678901234567890"); },
+      {"twenty digits in fixed X", [](SettingsWindow& a) { a.fixed_x_var->set("12345678901234567890"); },
        "固定 X 超出范围，当前内容：“12345678901234567890”"},
-      {"inf in fixed Y", [](RadialInputApp& a) { a.fixed_y_var->set("inf"); },
+      {"inf in fixed Y", [](SettingsWindow& a) { a.fixed_y_var->set("inf"); },
        "固定 Y 超出范围，当前内容：“inf”"},
-      {"empty size field", [](RadialInputApp& a) { a.appearance_vars.at("ring_thickness")->set(""); },
+      {"empty size field", [](SettingsWindow& a) { a.appearance_vars.at("ring_thickness")->set(""); },
        "ring_thickness 需要填写数字，当前内容：（空）"},
-      {"size 1e999", [](RadialInputApp& a) { a.appearance_vars.at("line_width")->set("1e999"); },
+      {"size 1e999", [](SettingsWindow& a) { a.appearance_vars.at("line_width")->set("1e999"); },
        "line_width 超出范围，当前内容：“1e999”"},
       {"sizes before opacities before colours",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.appearance_vars.at("center_color")->set("blue");
          a.appearance_vars.at("line_opacity")->set("x");
          a.appearance_vars.at("ring_gap")->set("y");
        },
        "ring_gap 需要填写数字，当前内容：“y”"},
-      {"three-digit colour", [](RadialInputApp& a) { a.appearance_vars.at("hover_fill")->set("#abc"); },
+      {"three-digit colour", [](SettingsWindow& a) { a.appearance_vars.at("hover_fill")->set("#abc"); },
        "hover_fill 需要 #RRGGBB 格式颜色"},
       {"conversion before the ring check",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.appearance_vars.at("line_opacity")->set("half");
          a.config["rings"] = Json::array();
        },
        "line_opacity 需要填写数字，当前内容：“half”"},
-      {"no rings", [](RadialInputApp& a) { a.config["rings"] = Json::array(); }, "至少需要一个环"},
-      {"a ring without items", [](RadialInputApp& a) { a.config["rings"][1]["items"] = Json::array(); },
+      {"no rings", [](SettingsWindow& a) { a.config["rings"] = Json::array(); }, "至少需要一个环"},
+      {"a ring without items", [](SettingsWindow& a) { a.config["rings"][1]["items"] = Json::array(); },
        "每个环至少需要一个词条"},
       {"ring shortcut before the hotkey",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.config["rings"][2]["shortcut"] = "";
          a.hotkey_var->set("ctrl+nokey");
        },
        "触发键不能为空"},
       {"mouse trigger as an item's keys",
-       [](RadialInputApp& a) { a.config["rings"][1]["items"][2] = "返回 => hotkey:mouse_x1"; },
+       [](SettingsWindow& a) { a.config["rings"][1]["items"][2] = "返回 => hotkey:mouse_x1"; },
        "不认识的按键：mouse_x1"},
       // Ring 1: ring 0 is in the ring editor, whose write-back comes first.
       {"open item without a path",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.config["rings"][1]["items"][1] = Json{{"type", "open"}, {"value", ""}};
        },
        "打开动作需要填写路径"},
       {"segment before the hotkey",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.hotkey_var->set("ctrl+nokey");
-         a.interp->call({*a.center_segments_text, "insert", "1.0", "素材 => open:"});
+         a.interp.call({*a.center_segments_text, "insert", "1.0", "素材 => open:"});
        },
        "中心分区打开动作需要填写路径"},
       {"manual centre key with segments",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_square_shortcut_auto_var->set(tk::Obj::boolean(false));
          a.center_square_shortcut_var->set("ctrl+layer");
-         a.interp->call({*a.center_segments_text, "insert", "1.0", "甲\n乙"});
+         a.interp.call({*a.center_segments_text, "insert", "1.0", "甲\n乙"});
        },
        "不认识的按键：layer"},
       {"hotkey before the centre action",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.hotkey_var->set("ctrl+nokey");
          a.center_action_type_var->set("输入文字");
        },
        "不认识的按键：nokey"},
-      {"centre action without content", [](RadialInputApp& a) { a.center_action_type_var->set("输入文字"); },
+      {"centre action without content", [](SettingsWindow& a) { a.center_action_type_var->set("输入文字"); },
        "中心区动作需要填写内容"},
       {"centre keys that are a mouse trigger",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_action_type_var->set("发送快捷键");
          a.center_action_value_var->set("mouse_left");
        },
        "不认识的按键：mouse_left"},
       {"centre address with a blank",
-       [](RadialInputApp& a) {
+       [](SettingsWindow& a) {
          a.center_action_type_var->set("打开网址");
          a.center_action_value_var->set("www.a b.com");
        },
@@ -322,55 +322,55 @@ TEST_F(SaveSettings, RefusesWithTheFirstFailingConversionOrCheck_InTheirOrder) {
   };
   for (const Refusal& row : rows) {
     reset_form();
-    row.fill(*app);
+    row.fill(app->settings());
     EXPECT_EQ(press_save_refused(), row.message) << row.name;
   }
 }
 
 TEST_F(SaveSettings, ARefusedSave_LeavesTheConfigurationTheHookSnapshotAndTheFilesAsTheyWere) {
-  const Json running = app->config;
+  const Json running = app->config();
   const std::string file = config_bytes();
   const std::string backup = backup_bytes();
-  const auto snapshot = app->hook_state.load();
+  const auto snapshot = app->hook_state().load();
   const bool right_hold = snapshot->right_hold_mode;
   const std::string trigger = snapshot->configured_trigger;
 
   // Every kind of field changed, then one check refuses.
-  app->appearance_vars.at("hover_fill")->set("#123456");
-  app->selection_mode_var->set(tk::Obj::boolean(false));
-  app->placement_mode_var->set("fixed");
-  app->fixed_x_var->set("5");
-  app->hover_delay_var->set("10");
-  app->hotkey_var->set("ctrl+shift+k");
-  app->center_action_type_var->set("打开应用/文件夹");
+  app->settings().appearance_vars.at("hover_fill")->set("#123456");
+  app->settings().selection_mode_var->set(tk::Obj::boolean(false));
+  app->settings().placement_mode_var->set("fixed");
+  app->settings().fixed_x_var->set("5");
+  app->settings().hover_delay_var->set("10");
+  app->settings().hotkey_var->set("ctrl+shift+k");
+  app->settings().center_action_type_var->set("打开应用/文件夹");
   EXPECT_EQ(press_save_refused(), "中心区动作需要填写内容");
 
-  EXPECT_EQ(app->config, running);
-  EXPECT_EQ(app->hook_state.load()->right_hold_mode, right_hold);
-  EXPECT_EQ(app->hook_state.load()->configured_trigger, trigger);
+  EXPECT_EQ(app->config(), running);
+  EXPECT_EQ(app->hook_state().load()->right_hold_mode, right_hold);
+  EXPECT_EQ(app->hook_state().load()->configured_trigger, trigger);
   EXPECT_EQ(config_bytes(), file);
   EXPECT_EQ(backup_bytes(), backup);
   // The form keeps what the user typed, so the next press saves it once it is complete.
-  EXPECT_EQ(app->hotkey_var->get(), "ctrl+shift+k");
-  app->center_action_value_var->set("C:\\素材");
+  EXPECT_EQ(app->settings().hotkey_var->get(), "ctrl+shift+k");
+  app->settings().center_action_value_var->set("C:\\素材");
   press_save();
   EXPECT_EQ(saved()["appearance"]["hover_fill"], "#123456");
   EXPECT_EQ(saved()["selection_mode"], "direct");
-  EXPECT_FALSE(app->hook_state.load()->right_hold_mode);
-  EXPECT_EQ(app->hook_state.load()->configured_trigger, "ctrl+shift+k");
+  EXPECT_FALSE(app->hook_state().load()->right_hold_mode);
+  EXPECT_EQ(app->hook_state().load()->configured_trigger, "ctrl+shift+k");
 }
 
 TEST_F(SaveSettings, AFileThatCannotBeWritten_IsReportedAndBothFilesAndTheConfigurationStay) {
-  const Json running = app->config;
+  const Json running = app->config();
   const std::string file = config_bytes();
   const std::string backup = backup_bytes();
   const std::string status_before = status();
-  app->hover_delay_var->set("300");
+  app->settings().hover_delay_var->set("300");
   fail_file_writes();
   EXPECT_EQ(press_save_refused(), "No space left on device");
   EXPECT_EQ(config_bytes(), file);
   EXPECT_EQ(backup_bytes(), backup);
-  EXPECT_EQ(app->config, running);
+  EXPECT_EQ(app->config(), running);
   EXPECT_EQ(status(), status_before);
   // No temporary file is left behind.
   std::vector<std::string> names;
@@ -380,7 +380,7 @@ TEST_F(SaveSettings, AFileThatCannotBeWritten_IsReportedAndBothFilesAndTheConfig
 }
 
 TEST_F(SaveSettings, TheStatusLineAsksForElevationOnlyWhenTheProgramIsNotElevated) {
-  app->run_as_admin_var->set(tk::Obj::boolean(true));
+  app->settings().run_as_admin_var->set(tk::Obj::boolean(true));
   desk.set_admin(false);
   press_save();
   EXPECT_EQ(status(), "设置已保存；下次启动会请求管理员权限");
@@ -395,20 +395,20 @@ TEST_F(SaveSettings, SavingWithoutAChange_RewritesBothFilesAndReArmsTheListener)
   fs::remove(config::config_backup_path());
   press_save();
   EXPECT_EQ(status(), "设置已保存");
-  EXPECT_EQ(saved(), app->config);
+  EXPECT_EQ(saved(), app->config());
   EXPECT_EQ(config_bytes(), backup_bytes());
   ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+alt+space"; }));
 }
 
 TEST_F(SaveSettings, ASavedHotkey_ReArmsTheListener_WhichReportsItThroughTheQueue) {
-  app->hotkey_var->set("ctrl+shift+k");
+  app->settings().hotkey_var->set("ctrl+shift+k");
   press_save();
   EXPECT_EQ(status(), "设置已保存");
   ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+shift+k"; }));
-  app->hotkey_var->set("mouse_x1");
+  app->settings().hotkey_var->set("mouse_x1");
   press_save();
   ASSERT_TRUE(pump_until([&] { return status() == "鼠标启动键已启用：mouse_x1"; }));
-  EXPECT_EQ(app->hook_state.load()->configured_trigger, "mouse_x1");
+  EXPECT_EQ(app->hook_state().load()->configured_trigger, "mouse_x1");
 }
 
 }  // namespace

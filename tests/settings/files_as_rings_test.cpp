@@ -99,52 +99,52 @@ class FilesAsRings : public settingstest::WordsTest {
   }
   void press_import(const std::vector<fs::path>& files) {
     if (files.empty()) {
-      app->dialogs->script({std::nullopt});
+      app->dialogs().script({std::nullopt});
     } else {
       std::vector<tk::Obj> paths;
       for (const fs::path& file : files) paths.emplace_back(path_text(file));
-      app->dialogs->script({tk::Obj::list(paths).str(), "ok"});
+      app->dialogs().script({tk::Obj::list(paths).str(), "ok"});
     }
-    const std::string button = *find_by_text(app->pages.at("words"), "导入文件成环");
+    const std::string button = *find_by_text(app->settings().pages.at("words"), "导入文件成环");
     click_at(button, std::stoi(tcl({"winfo", "width", button})) / 2,
              std::stoi(tcl({"winfo", "height", button})) / 2);
-    ASSERT_EQ(app->dialogs->unused_answers(), 0u);
+    ASSERT_EQ(app->dialogs().unused_answers(), 0u);
   }
   std::vector<std::string> ring_names() {
     std::vector<std::string> names;
-    for (const Json& ring : app->config["rings"]) names.push_back(ring["name"].get<std::string>());
+    for (const Json& ring : app->config()["rings"]) names.push_back(ring["name"].get<std::string>());
     return names;
   }
-  const tk::DialogRequest& report() { return app->dialogs->record().back(); }
+  const tk::DialogRequest& report() { return app->dialogs().record().back(); }
 };
 
 TEST_F(FilesAsRings, GoodAndFailingFile_OneNewRing_AndTheWarningListsBoth) {
   press_import({kFixtures / "a.txt", kFixtures / "b.csv"});
-  const tk::DialogRequest chooser = app->dialogs->record().at(0);
+  const tk::DialogRequest chooser = app->dialogs().record().at(0);
   EXPECT_EQ(chooser.kind, tk::DialogKind::OpenFiles);
   EXPECT_EQ(chooser.title, "导入文件成环");
   EXPECT_EQ(chooser.options.at("filetypes"),
             "常见文本/表格/文档 (*.txt *.csv *.tsv *.xlsx *.xlsm *.xls *.docx *.doc *.md *.log *.rtf);"
             "文本文件 (*.txt *.md *.log *.rtf);表格文件 (*.xlsx *.xlsm *.xls *.csv *.tsv);"
             "Word 文档 (*.docx *.doc);所有文件 (*.*)");
-  ASSERT_EQ(app->config["rings"].size(), 4u);
-  EXPECT_EQ(app->config["rings"][3],
+  ASSERT_EQ(app->config()["rings"].size(), 4u);
+  EXPECT_EQ(app->config()["rings"][3],
             (Json{{"name", "a"}, {"shortcut", "4"}, {"items", {"苹果", "香蕉", "橙子", "葡萄", "西瓜"}}}));
   EXPECT_EQ(status(), "已导入 1 个环，点保存设置写入配置");
   EXPECT_EQ(report().title, "部分文件未导入");
   EXPECT_EQ(report().options.at("icon"), "warning");
   EXPECT_EQ(report().text, "已导入：\na.txt（5项）\n\n未导入：\nb.csv: 没有提取到可用内容");
-  EXPECT_EQ(app->ring_name_var->get(), "a");
-  EXPECT_EQ(app->ring_shortcut_var->get(), "4");
+  EXPECT_EQ(app->settings().ring_name_var->get(), "a");
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "4");
   EXPECT_EQ(list_selection(), std::vector<std::string>{"3"});
 }
 
 TEST_F(FilesAsRings, TwoGoodFiles_TheLastIsShown_AndTheInformationBoxListsBoth) {
   press_import({kFixtures / "词库.backup.txt", kFixtures / "data.final.csv"});
   EXPECT_EQ(ring_names(), (std::vector<std::string>{"景别", "焦段", "运镜", "词库.backup", "data.final"}));
-  EXPECT_EQ(app->config["rings"][4]["shortcut"], "5");
-  EXPECT_EQ(app->selected_ring_index, 4);
-  EXPECT_EQ(app->ring_name_var->get(), "data.final");
+  EXPECT_EQ(app->config()["rings"][4]["shortcut"], "5");
+  EXPECT_EQ(app->settings().selected_ring_index, 4);
+  EXPECT_EQ(app->settings().ring_name_var->get(), "data.final");
   EXPECT_EQ(report().title, "导入完成");
   EXPECT_EQ(report().options.at("icon"), "info");
   EXPECT_EQ(report().text,
@@ -156,7 +156,7 @@ TEST_F(FilesAsRings, EveryFileFailing_NoRingAndTheSelectionStays) {
   app->set_status("前");
   press_import({kFixtures / "b.csv", dir / "missing.txt"});
   EXPECT_EQ(ring_names(), (std::vector<std::string>{"景别", "焦段", "运镜"}));
-  EXPECT_EQ(app->ring_name_var->get(), "焦段");
+  EXPECT_EQ(app->settings().ring_name_var->get(), "焦段");
   EXPECT_EQ(list_selection(), std::vector<std::string>{"1"});
   EXPECT_EQ(status(), "前");
   EXPECT_EQ(report().title, "部分文件未导入");
@@ -165,12 +165,12 @@ TEST_F(FilesAsRings, EveryFileFailing_NoRingAndTheSelectionStays) {
 }
 
 TEST_F(FilesAsRings, CancelledChooserLeavesTheEditorsEditsUnwritten) {
-  const Json before = app->config;
-  app->item_rows[0]->title_var->set("未保存");
+  const Json before = app->config();
+  app->settings().item_rows[0]->title_var->set("未保存");
   press_import({});
-  EXPECT_EQ(app->config, before);
-  EXPECT_EQ(app->item_rows[0]->title_var->get(), "未保存");
-  EXPECT_EQ(app->dialogs->record().size(), 1u) << "no report";
+  EXPECT_EQ(app->config(), before);
+  EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), "未保存");
+  EXPECT_EQ(app->dialogs().record().size(), 1u) << "no report";
 }
 
 TEST_F(FilesAsRings, ActionLikeTokensStayTextThroughTheImportAndTheItemTable) {
@@ -187,14 +187,14 @@ TEST_F(FilesAsRings, ActionLikeTokensStayTextThroughTheImportAndTheItemTable) {
       text_item("text:你好"),
       "空字",
   });
-  EXPECT_EQ(app->config["rings"][3]["items"], expected);
+  EXPECT_EQ(app->config()["rings"][3]["items"], expected);
   // The ring is in the editor; moving to another ring writes the rows back, the web address
   // as the address row it is shown in, every other item as the text it was.
   click_ring_entry(0);
   Json written = expected;
   written[4] =
       Json{{"label", "https://www.example.com"}, {"type", "url"}, {"value", "https://www.example.com"}};
-  EXPECT_EQ(app->config["rings"][3]["items"], written);
+  EXPECT_EQ(app->config()["rings"][3]["items"], written);
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ class FormHand : public SettingsTest {
 
   // Shows the page, then moves the keyboard focus to the widget and waits for the server.
   void focus_on(const std::string& page, const std::string& widget) {
-    app->show_page(page);
+    app->settings().show_page(page);
     settle();
     tcl({"focus", "-force", widget});
     for (int step = 0; step < 2000 && tcl({"focus"}) != widget; ++step) {
-      app->interp->update();
+      app->interp().update();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(tcl({"focus"}), widget);
@@ -52,7 +52,7 @@ class FormHand : public SettingsTest {
   // Replaces the entry's text key by key: to the end, erase, then one key per character.
   void type_into(const std::string& page, const tk::Var& variable, const std::string& text) {
     const std::optional<std::string> entry =
-        bound_widget(app->pages.at(page), "-textvariable", variable.name());
+        bound_widget(app->settings().pages.at(page), "-textvariable", variable.name());
     ASSERT_TRUE(entry) << variable.name();
     focus_on(page, *entry);
     key(*entry, "End");
@@ -111,7 +111,7 @@ class StartedForm : public FormHand {
   }
   void TearDown() override {
     if (app) {
-      EXPECT_EQ(app->dialogs->unused_answers(), 0u);
+      EXPECT_EQ(app->dialogs().unused_answers(), 0u);
     }
     config::replace_file_step() = saved_replace_;
     FormHand::TearDown();

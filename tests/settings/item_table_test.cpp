@@ -24,33 +24,37 @@ class ItemTable : public settingstest::WordsTest {
   // Fills a row as the user would: the title entry, a choice in the type box, the value box.
   void fill_row(size_t index, const std::string& title, const std::string& type_label,
                 const std::string& value) {
-    ItemRow& row = *app->item_rows.at(index);
+    ItemRow& row = *app->settings().item_rows.at(index);
     row.title_var->set(title);
     tcl({row.frame + ".type", "set", type_label});
     tcl({row.subtext, "delete", "1.0", "end"});
     tcl({row.subtext, "insert", "1.0", value});
   }
-  std::string add_menu() { return *find_by_text(app->pages.at("words"), "添加词条") + ".menu"; }
+  std::string add_menu() { return *find_by_text(app->settings().pages.at("words"), "添加词条") + ".menu"; }
   void add_by_menu(const std::string& entry) {
     tcl({add_menu(), "invoke", entry});
     settle();
   }
   std::vector<std::string> shown_buttons(size_t index) {
     std::vector<std::string> texts;
-    for (const std::string& button : packed(app->item_rows.at(index)->path_buttons))
+    for (const std::string& button : packed(app->settings().item_rows.at(index)->path_buttons))
       texts.push_back(option(button, "-text"));
     return texts;
   }
-  std::string value_height(size_t index) { return option(app->item_rows.at(index)->subtext, "-height"); }
+  std::string value_height(size_t index) {
+    return option(app->settings().item_rows.at(index)->subtext, "-height");
+  }
   double row_top(size_t index) {
-    return app->interp->call({*app->item_table_canvas, "coords", app->item_rows.at(index)->window_item})
+    return app->interp()
+        .call(
+            {*app->settings().item_table_canvas, "coords", app->settings().item_rows.at(index)->window_item})
         .elements()
         .at(1)
         .to_double();
   }
   void expect_rows_stacked() {
-    for (size_t i = 1; i < app->item_rows.size(); ++i) {
-      const double height = std::stod(tcl({"winfo", "reqheight", app->item_rows[i - 1]->frame}));
+    for (size_t i = 1; i < app->settings().item_rows.size(); ++i) {
+      const double height = std::stod(tcl({"winfo", "reqheight", app->settings().item_rows[i - 1]->frame}));
       EXPECT_EQ(row_top(i), row_top(i - 1) + height + 6) << "row " << i;
     }
   }
@@ -80,10 +84,10 @@ TEST_F(ItemTable, StoredItems_LoadIntoRowsOfTitleTypeAndValue) {
        "官网|打开网址|https://a.example"},
   };
   for (const Row& row : rows) {
-    app->set_item_editor_rows(Json::array({row.item}));
+    app->settings().set_item_editor_rows(Json::array({row.item}));
     EXPECT_EQ(row_texts(), std::vector<std::string>{row.row}) << row.name;
   }
-  app->set_item_editor_rows(Json::array());
+  app->settings().set_item_editor_rows(Json::array());
   EXPECT_EQ(row_texts(), std::vector<std::string>{"|输入文字|"}) << "an empty ring shows one empty text row";
   EXPECT_EQ(index_labels(), std::vector<std::string>{"1"});
 }
@@ -111,10 +115,10 @@ TEST_F(ItemTable, Rows_ReadBackIntoItems) {
       {"an empty key-combination row is skipped", " ", "发送快捷键", "  ", std::nullopt},
   };
   for (const Row& row : rows) {
-    app->set_item_editor_rows(Json::array({"x"}));
+    app->settings().set_item_editor_rows(Json::array({"x"}));
     fill_row(0, row.title, row.type_label, row.value);
     const Json expected = row.item ? Json::array({*row.item}) : Json::array();
-    EXPECT_EQ(app->get_item_editor_items(), expected) << row.name;
+    EXPECT_EQ(app->settings().get_item_editor_items(), expected) << row.name;
   }
 }
 
@@ -129,14 +133,14 @@ TEST_F(ItemTable, LoadThenReadBack_GivesTheItemsAgain_WithNulAndCharactersBeyond
       Json{{"label", nul_between("空", "字😀")}, {"type", "text"}, {"value", nul_between("a", "b𠀀😀")}},
       nul_between("x", "y🎉"),
   });
-  app->set_item_editor_rows(items);
-  EXPECT_EQ(app->get_item_editor_items(), items);
+  app->settings().set_item_editor_rows(items);
+  EXPECT_EQ(app->settings().get_item_editor_items(), items);
   // Through the row's Tk variable and its Text widget themselves.
   const std::string odd = nul_between("前", "后𝄞");
-  app->item_rows[0]->title_var->set(odd);
-  app->set_item_row_value(*app->item_rows[0], odd + "\n" + odd);
-  EXPECT_EQ(app->item_rows[0]->title_var->get(), odd);
-  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), odd + "\n" + odd);
+  app->settings().item_rows[0]->title_var->set(odd);
+  app->settings().set_item_row_value(*app->settings().item_rows[0], odd + "\n" + odd);
+  EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), odd);
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), odd + "\n" + odd);
 }
 
 TEST_F(ItemTable, AddingByType_ShowsTheTypesControls_AndChangingTheTypeKeepsTheTexts) {
@@ -152,14 +156,15 @@ TEST_F(ItemTable, AddingByType_ShowsTheTypesControls_AndChangingTheTypeKeepsTheT
       {"快捷启动", "打开应用/文件夹", "1", {"文件", "文件夹"}},
       {"网址", "打开网址", "1", {}},
   };
-  app->set_item_editor_rows(Json::array({"原有"}));
+  app->settings().set_item_editor_rows(Json::array({"原有"}));
   for (const Row& row : rows) {
     add_by_menu(row.entry);
-    const size_t last = app->item_rows.size() - 1;
+    const size_t last = app->settings().item_rows.size() - 1;
     EXPECT_EQ(row_texts().back(), std::string("|") + row.type_label + "|") << row.entry;
     EXPECT_EQ(value_height(last), row.height) << row.entry;
     EXPECT_EQ(shown_buttons(last), row.buttons) << row.entry;
-    EXPECT_EQ(option(app->item_rows[last]->index_label, "-text"), std::to_string(last + 1)) << row.entry;
+    EXPECT_EQ(option(app->settings().item_rows[last]->index_label, "-text"), std::to_string(last + 1))
+        << row.entry;
   }
   // The first row changes type through its type box; title and value stay.
   fill_row(0, "标题", "输入文字", "内容");
@@ -171,13 +176,13 @@ TEST_F(ItemTable, AddingByType_ShowsTheTypesControls_AndChangingTheTypeKeepsTheT
     EXPECT_EQ(row_texts().front(), std::string("标题|") + row.type_label + "|内容") << row.type_label;
   }
   const std::vector<std::string> offered =
-      app->interp->call({row_widget(0, "type"), "cget", "-values"}).strings();
+      app->interp().call({row_widget(0, "type"), "cget", "-values"}).strings();
   EXPECT_EQ(offered, (std::vector<std::string>{"输入文字", "发送快捷键", "打开应用/文件夹", "打开网址"}));
   EXPECT_EQ(option(row_widget(0, "type"), "-state"), "readonly");
 }
 
 TEST_F(ItemTable, DeletingRows_RenumbersThem_AndNeverLeavesTheTableEmpty) {
-  app->set_item_editor_rows(Json::array({"一", "二", "三", "四"}));
+  app->settings().set_item_editor_rows(Json::array({"一", "二", "三", "四"}));
   tcl({row_widget(1, "delete"), "invoke"});
   EXPECT_EQ(row_texts(), (std::vector<std::string>{"一|输入文字|", "三|输入文字|", "四|输入文字|"}));
   EXPECT_EQ(index_labels(), (std::vector<std::string>{"1", "2", "3"}));
@@ -186,7 +191,7 @@ TEST_F(ItemTable, DeletingRows_RenumbersThem_AndNeverLeavesTheTableEmpty) {
   // Each row stands on its own line, below the rows before it.
   expect_rows_stacked();
 
-  app->set_item_editor_rows(Json::array({"唯一"}));
+  app->settings().set_item_editor_rows(Json::array({"唯一"}));
   tcl({row_widget(0, "delete"), "invoke"});
   EXPECT_EQ(row_texts(), std::vector<std::string>{"|输入文字|"});
   EXPECT_EQ(index_labels(), std::vector<std::string>{"1"});
@@ -206,9 +211,9 @@ TEST_F(ItemTable, DeleteEmptyRows_RemovesRowsWithoutTitleAndValue_WhateverTheirT
        {{"标题", "发送快捷键", ""}, {"", "输入文字", ""}, {"", "打开应用/文件夹", "D:\\x"}},
        {"标题|发送快捷键|", "|打开应用/文件夹|D:\\x"}},
   };
-  const std::string button = *find_by_text(app->pages.at("words"), "删除空行");
+  const std::string button = *find_by_text(app->settings().pages.at("words"), "删除空行");
   for (const Row& row : rows) {
-    app->set_item_editor_rows(Json::array());
+    app->settings().set_item_editor_rows(Json::array());
     for (size_t i = 1; i < row.rows.size(); ++i) add_by_menu("文本");
     for (size_t i = 0; i < row.rows.size(); ++i) fill_row(i, row.rows[i][0], row.rows[i][1], row.rows[i][2]);
     tcl({button, "invoke"});
@@ -220,34 +225,36 @@ TEST_F(ItemTable, DeleteEmptyRows_RemovesRowsWithoutTitleAndValue_WhateverTheirT
 }
 
 TEST_F(ItemTable, TabKeysInAKeyCombinationsValueBox_RecordTab_OtherRowsKeepTheirTabs) {
-  app->set_item_editor_rows(
+  app->settings().set_item_editor_rows(
       Json::array({Json{{"label", "键"}, {"type", "hotkey"}, {"value", "ctrl+c"}}, "文本"}));
   struct Row {
     const char* keysym;
     int state;
   };
   for (const Row& row : {Row{"Tab", 0}, Row{"Tab", 1}, Row{"ISO_Left_Tab", 1}, Row{"Tab", 4}}) {
-    app->set_item_row_value(*app->item_rows[0], "ctrl+c");
-    focus_on(app->item_rows[0]->subtext);
-    press_key(app->item_rows[0]->subtext, row.keysym, row.state);
-    EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "tab") << row.keysym << " " << row.state;
-    EXPECT_EQ(tcl({"focus"}), app->item_rows[0]->subtext) << "the focus stays";
+    app->settings().set_item_row_value(*app->settings().item_rows[0], "ctrl+c");
+    focus_on(app->settings().item_rows[0]->subtext);
+    press_key(app->settings().item_rows[0]->subtext, row.keysym, row.state);
+    EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "tab")
+        << row.keysym << " " << row.state;
+    EXPECT_EQ(tcl({"focus"}), app->settings().item_rows[0]->subtext) << "the focus stays";
   }
-  focus_on(app->item_rows[1]->subtext);
-  press_key(app->item_rows[1]->subtext, "Tab");
-  EXPECT_NE(app->item_row_value(*app->item_rows[1]), "tab");
+  focus_on(app->settings().item_rows[1]->subtext);
+  press_key(app->settings().item_rows[1]->subtext, "Tab");
+  EXPECT_NE(app->settings().item_row_value(*app->settings().item_rows[1]), "tab");
 }
 
 TEST_F(ItemTable, FileAndFolderButtons_PutTheChosenPathIntoTheValue_AndCancelChangesNothing) {
-  app->set_item_editor_rows(Json::array({Json{{"label", "打开"}, {"type", "open"}, {"value", "旧"}}}));
-  app->dialogs->script({"/home/用户/文档.txt", std::nullopt, "/home/用户/素材"});
-  tcl({app->item_rows[0]->file_button, "invoke"});
-  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "/home/用户/文档.txt");
-  tcl({app->item_rows[0]->folder_button, "invoke"});  // cancelled
-  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "/home/用户/文档.txt");
-  tcl({app->item_rows[0]->folder_button, "invoke"});
-  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "/home/用户/素材");
-  const auto& record = app->dialogs->record();
+  app->settings().set_item_editor_rows(
+      Json::array({Json{{"label", "打开"}, {"type", "open"}, {"value", "旧"}}}));
+  app->dialogs().script({"/home/用户/文档.txt", std::nullopt, "/home/用户/素材"});
+  tcl({app->settings().item_rows[0]->file_button, "invoke"});
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "/home/用户/文档.txt");
+  tcl({app->settings().item_rows[0]->folder_button, "invoke"});  // cancelled
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "/home/用户/文档.txt");
+  tcl({app->settings().item_rows[0]->folder_button, "invoke"});
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "/home/用户/素材");
+  const auto& record = app->dialogs().record();
   ASSERT_EQ(record.size(), 3u);
   EXPECT_EQ(record[0].kind, tk::DialogKind::OpenFile);
   EXPECT_EQ(record[1].kind, tk::DialogKind::Folder);
@@ -255,36 +262,38 @@ TEST_F(ItemTable, FileAndFolderButtons_PutTheChosenPathIntoTheValue_AndCancelCha
 }
 
 TEST_F(ItemTable, RecordButtonOfAKeyCombinationRow_RecordsKeysOnly_IntoItsValue) {
-  app->set_item_editor_rows(Json::array({Json{{"label", "键"}, {"type", "hotkey"}, {"value", ""}}}));
-  tcl({app->item_rows[0]->record_button, "invoke"});
-  ASSERT_TRUE(app->shortcut_recorder_dialog.has_value());
-  app->monotonic_clock = [] { return 1e9; };
-  EXPECT_FALSE(app->handle_shortcut_recording_mouse("mouse_middle")) << "mouse triggers are not taken";
-  focus_on(*app->shortcut_recorder_dialog);
-  press_key(*app->shortcut_recorder_dialog, "F5", 1);
-  EXPECT_EQ(app->item_row_value(*app->item_rows[0]), "shift+f5");
+  app->settings().set_item_editor_rows(
+      Json::array({Json{{"label", "键"}, {"type", "hotkey"}, {"value", ""}}}));
+  tcl({app->settings().item_rows[0]->record_button, "invoke"});
+  ASSERT_TRUE(app->settings().shortcut_recorder_dialog.has_value());
+  app->set_clock([] { return 1e9; });
+  EXPECT_FALSE(app->settings().handle_shortcut_recording_mouse("mouse_middle"))
+      << "mouse triggers are not taken";
+  focus_on(*app->settings().shortcut_recorder_dialog);
+  press_key(*app->settings().shortcut_recorder_dialog, "F5", 1);
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "shift+f5");
 }
 
 TEST_F(ItemTable, ContentIsAtLeastTheMinimumWidthOrTheCanvasWidth_AndTheViewportKeepsItsHeight) {
-  const std::string canvas = *app->item_table_canvas;
-  app->clear_item_editor_rows();
-  const std::vector<tk::Obj> empty_region = app->interp->call({canvas, "cget", "-scrollregion"}).elements();
+  const std::string canvas = *app->settings().item_table_canvas;
+  app->settings().clear_item_editor_rows();
+  const std::vector<tk::Obj> empty_region = app->interp().call({canvas, "cget", "-scrollregion"}).elements();
   ASSERT_EQ(empty_region.size(), 4u);
   EXPECT_GE(empty_region[2].to_int(), ITEM_TABLE_MIN_WIDTH) << "an empty table still scrolls sideways";
-  app->set_item_editor_rows(Json::array({"一", "二"}));
+  app->settings().set_item_editor_rows(Json::array({"一", "二"}));
   tcl({"update"});
   const int canvas_width = std::stoi(tcl({"winfo", "width", canvas}));
-  for (const auto& row : app->item_rows)
+  for (const auto& row : app->settings().item_rows)
     EXPECT_EQ(std::stoi(tcl({canvas, "itemcget", row->window_item, "-width"})),
               std::max(ITEM_TABLE_MIN_WIDTH, canvas_width));
   EXPECT_EQ(option(canvas, "-height"), std::to_string(ITEM_TABLE_VIEWPORT_HEIGHT));
   EXPECT_EQ(tcl({canvas, "cget", "-scrollregion"}), tcl({canvas, "bbox", "all"}));
   // The header stays outside the canvas.
-  EXPECT_NE(tcl({"winfo", "parent", *find_by_text(app->pages.at("words"), "显示标题")}), canvas);
+  EXPECT_NE(tcl({"winfo", "parent", *find_by_text(app->settings().pages.at("words"), "显示标题")}), canvas);
 }
 
 TEST_F(ItemTable, ChangingARowsHeight_RestacksTheRowsBelowIt) {
-  app->set_item_editor_rows(Json::array({"一", "二", "三"}));
+  app->settings().set_item_editor_rows(Json::array({"一", "二", "三"}));
   const double before = row_top(1);
   tcl({row_widget(0, "type"), "set", "发送快捷键"});  // three lines become one
   settle();
@@ -298,22 +307,24 @@ TEST_F(ItemTable, ALongRing_StacksItsRowsBeyondTheWindowSystemsLimit_AndReadsBac
   Json items = Json::array();
   for (int i = 0; i < 1000; ++i)
     items.push_back(Json{{"label", "行" + std::to_string(i)}, {"type", "text"}, {"value", "内容"}});
-  app->set_item_editor_rows(items);
-  tcl({*app->item_table_canvas, "yview", "moveto", 1.0});
+  app->settings().set_item_editor_rows(items);
+  tcl({*app->settings().item_table_canvas, "yview", "moveto", 1.0});
   tcl({"update"});
   EXPECT_GT(row_top(999), 40000.0);
-  EXPECT_EQ(tcl({"winfo", "ismapped", app->item_rows[999]->frame}), "1") << "the last row is in view";
-  EXPECT_EQ(tcl({"winfo", "ismapped", app->item_rows[0]->frame}), "0") << "rows out of view are not mapped";
-  EXPECT_EQ(app->get_item_editor_items(), items);
+  EXPECT_EQ(tcl({"winfo", "ismapped", app->settings().item_rows[999]->frame}), "1")
+      << "the last row is in view";
+  EXPECT_EQ(tcl({"winfo", "ismapped", app->settings().item_rows[0]->frame}), "0")
+      << "rows out of view are not mapped";
+  EXPECT_EQ(app->settings().get_item_editor_items(), items);
 }
 
 TEST_F(ItemTable, AddingARow_BeforeTheTableExists_DoesNothing) {
-  const std::optional<std::string> canvas = app->item_table_canvas;
-  const size_t rows = app->item_rows.size();
-  app->item_table_canvas.reset();
-  app->add_item_editor_row("x", "y", "text");
-  EXPECT_EQ(app->item_rows.size(), rows);
-  app->item_table_canvas = canvas;
+  const std::optional<std::string> canvas = app->settings().item_table_canvas;
+  const size_t rows = app->settings().item_rows.size();
+  app->settings().item_table_canvas.reset();
+  app->settings().add_item_editor_row("x", "y", "text");
+  EXPECT_EQ(app->settings().item_rows.size(), rows);
+  app->settings().item_table_canvas = canvas;
 }
 
 }  // namespace

@@ -35,15 +35,17 @@ class PlacementFlow : public settingstest::FormHand {
     settle();
   }
 
-  std::string launch_widget(const char* text) { return *find_by_text(app->pages.at("launch"), text); }
+  std::string launch_widget(const char* text) {
+    return *find_by_text(app->settings().pages.at("launch"), text);
+  }
   void choose_placement(const char* radio_text) { click(launch_widget(radio_text)); }
-  void press_placement_button() { click(*app->capture_position_button); }
+  void press_placement_button() { click(*app->settings().capture_position_button); }
   // The editor opens once Tk is idle, and takes presses once its window is on the screen.
   bool editor_opens() {
     return pump_until(
         [&] {
-          return app->overlay->placement_editor_active &&
-                 tcl({"winfo", "viewable", *app->overlay->canvas}) == "1";
+          return app->overlay().placement_editor_active &&
+                 tcl({"winfo", "viewable", *app->overlay().canvas}) == "1";
         },
         5000);
   }
@@ -51,7 +53,7 @@ class PlacementFlow : public settingstest::FormHand {
   // The X entry, the Y entry and the placement button: enabled?
   std::vector<bool> fixed_widgets_enabled() {
     std::vector<bool> enabled;
-    for (const std::string& widget : app->fixed_position_widgets)
+    for (const std::string& widget : app->settings().fixed_position_widgets)
       enabled.push_back(tcl({widget, "instate", "!disabled"}) == "1");
     return enabled;
   }
@@ -70,7 +72,7 @@ class PlacementFlow : public settingstest::FormHand {
     ASSERT_TRUE(desk.settle());
   }
   void overlay_event(const char* event, int state = 0) {
-    tcl({"event", "generate", *app->overlay->canvas, event, "-state", state});
+    tcl({"event", "generate", *app->overlay().canvas, event, "-state", state});
   }
   void press_at(platform::ScreenPoint at) {
     mouse_to(at);
@@ -99,7 +101,7 @@ class PlacementFlow : public settingstest::FormHand {
   // A physical press of the trigger; true when the overlay then opens.
   bool trigger_opens_overlay(const std::string& combo) {
     desk.press(combo);
-    return desk.settle() && pump_until([&] { return app->overlay->visible.load(); }, 5000);
+    return desk.settle() && pump_until([&] { return app->overlay().visible.load(); }, 5000);
   }
 
   win::HWND target = nullptr;
@@ -110,12 +112,12 @@ TEST_F(PlacementFlow, SwitchingToFixed_OpensTheEditorAtTheFieldsPoint_WithTheHot
   EXPECT_EQ(fixed_widgets_enabled(), (std::vector<bool>{false, false, false}));
 
   choose_placement("固定位置");
-  EXPECT_EQ(app->placement_mode_var->get(), "fixed");
+  EXPECT_EQ(app->settings().placement_mode_var->get(), "fixed");
   EXPECT_EQ(fixed_widgets_enabled(), (std::vector<bool>{true, true, true}));
-  EXPECT_FALSE(app->overlay->placement_editor_active) << "not before Tk is idle";
+  EXPECT_FALSE(app->overlay().placement_editor_active) << "not before Tk is idle";
   ASSERT_TRUE(editor_opens());
-  EXPECT_EQ(app->overlay->center, (platform::ScreenPoint{700, 400}));
-  EXPECT_EQ(tcl({"wm", "state", *app->overlay->win}), "normal");
+  EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{700, 400}));
+  EXPECT_EQ(tcl({"wm", "state", *app->overlay().win}), "normal");
   EXPECT_EQ(status(), "正在调整圆环固定位置");
   EXPECT_EQ(window_state(), "normal") << "the settings window stays";
 
@@ -125,8 +127,8 @@ TEST_F(PlacementFlow, SwitchingToFixed_OpensTheEditorAtTheFieldsPoint_WithTheHot
   drain_window_messages();
   EXPECT_EQ(desk.received_combos(target), std::vector<std::string>{"ctrl+alt+space"})
       << "while the point is placed the trigger is an ordinary key";
-  EXPECT_FALSE(app->overlay->visible);
-  EXPECT_TRUE(app->overlay->placement_editor_active);
+  EXPECT_FALSE(app->overlay().visible);
+  EXPECT_TRUE(app->overlay().placement_editor_active);
 }
 
 TEST_F(PlacementFlow, Confirm_SavesTheDraggedPoint_AndTheRearmedHotkeyOpensTheOverlayThere) {
@@ -137,26 +139,26 @@ TEST_F(PlacementFlow, Confirm_SavesTheDraggedPoint_AndTheRearmedHotkeyOpensTheOv
   press_at({700, 400 - kRingAboveCentre});
   drag_to({760, 420 - kRingAboveCentre});
   release_at({800, 450 - kRingAboveCentre});
-  EXPECT_EQ(app->overlay->center, (platform::ScreenPoint{800, 450}));
+  EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{800, 450}));
   // The trigger field's text re-arms the hotkey, even before it is saved.
-  app->hotkey_var->set("ctrl+alt+k");
+  app->settings().hotkey_var->set("ctrl+alt+k");
 
   click_on_editor(kConfirmButton);
-  EXPECT_FALSE(app->overlay->placement_editor_active);
+  EXPECT_FALSE(app->overlay().placement_editor_active);
   EXPECT_EQ(status(), "固定位置已确认：800, 450");
-  EXPECT_EQ(app->fixed_x_var->get(), "800");
-  EXPECT_EQ(app->fixed_y_var->get(), "450");
-  EXPECT_EQ(app->placement_mode_var->get(), "fixed");
+  EXPECT_EQ(app->settings().fixed_x_var->get(), "800");
+  EXPECT_EQ(app->settings().fixed_y_var->get(), "450");
+  EXPECT_EQ(app->settings().placement_mode_var->get(), "fixed");
   EXPECT_EQ(fixed_widgets_enabled(), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(saved_placement(), (Json{{"mode", "fixed"}, {"fixed_x", 800}, {"fixed_y", 450}}));
   EXPECT_EQ(Json::parse(config_file_text()).at("hotkey"), "ctrl+alt+space") << "the form is not collected";
   EXPECT_EQ(window_state(), "normal");
-  EXPECT_TRUE(app->preview_redraw_job && app->preview_redraw_job->pending());
+  EXPECT_TRUE(app->settings().preview_redraw_job && app->settings().preview_redraw_job->pending());
 
   ASSERT_TRUE(hotkey_armed());
   desk.set_cursor(300, 300);
   ASSERT_TRUE(trigger_opens_overlay("ctrl+alt+k"));
-  EXPECT_EQ(app->overlay->center, (platform::ScreenPoint{800, 450})) << "at the fixed point, not the cursor";
+  EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{800, 450})) << "at the fixed point, not the cursor";
   EXPECT_TRUE(desk.received_combos(target).empty()) << "the trigger was swallowed";
 }
 
@@ -182,22 +184,22 @@ TEST_F(PlacementFlow, Cancel_RestoresModeAndPoint_AndLeavesTheFileAlone) {
     ASSERT_TRUE(editor_opens()) << row.name;
     press_at({640, 360 - kRingAboveCentre});
     release_at({900, 500 - kRingAboveCentre});
-    ASSERT_EQ(app->overlay->center, (platform::ScreenPoint{900, 500})) << row.name;
+    ASSERT_EQ(app->overlay().center, (platform::ScreenPoint{900, 500})) << row.name;
     ASSERT_TRUE(hotkey_stopped()) << row.name;
 
     click_on_editor(kCancelButton);
-    EXPECT_FALSE(app->overlay->placement_editor_active) << row.name;
+    EXPECT_FALSE(app->overlay().placement_editor_active) << row.name;
     EXPECT_EQ(status(), "已取消固定位置调整") << row.name;
-    EXPECT_EQ(app->placement_mode_var->get(), row.mode) << row.name;
-    EXPECT_EQ(app->fixed_x_var->get(), "640") << row.name;
-    EXPECT_EQ(app->fixed_y_var->get(), "360") << row.name;
+    EXPECT_EQ(app->settings().placement_mode_var->get(), row.mode) << row.name;
+    EXPECT_EQ(app->settings().fixed_x_var->get(), "640") << row.name;
+    EXPECT_EQ(app->settings().fixed_y_var->get(), "360") << row.name;
     EXPECT_EQ(fixed_widgets_enabled(), row.enabled_after) << row.name;
     EXPECT_EQ(config_file_text(), file_before) << row.name << ": nothing saved";
-    EXPECT_EQ(config::member(app->config, "placement").at("mode"), row.mode) << row.name;
+    EXPECT_EQ(config::member(app->config(), "placement").at("mode"), row.mode) << row.name;
     EXPECT_EQ(window_state(), "normal") << row.name;
     EXPECT_TRUE(hotkey_armed()) << row.name;
     drain_window_messages();
-    EXPECT_FALSE(app->overlay->placement_editor_active) << row.name << ": the switch back opened nothing";
+    EXPECT_FALSE(app->overlay().placement_editor_active) << row.name << ": the switch back opened nothing";
     app.reset();
   }
 }
@@ -221,32 +223,32 @@ TEST_F(PlacementFlow, AFieldThatIsNoCoordinate_IsReplacedByTheCursorPosition_AFr
   };
   begin({{"mode", "fixed"}, {"fixed_x", 1}, {"fixed_y", 1}});
   for (const Row& row : rows) {
-    app->fixed_x_var->set(row.x);
-    app->fixed_y_var->set(row.y);
+    app->settings().fixed_x_var->set(row.x);
+    app->settings().fixed_y_var->set(row.y);
     mouse_to(cursor);
     press_placement_button();
     ASSERT_TRUE(editor_opens()) << row.name;
-    EXPECT_EQ(app->overlay->center, row.point) << row.name;
+    EXPECT_EQ(app->overlay().center, row.point) << row.name;
     const bool replaced = row.point == cursor;
-    EXPECT_EQ(app->fixed_x_var->get(), replaced ? "500" : row.x) << row.name;
-    EXPECT_EQ(app->fixed_y_var->get(), replaced ? "300" : row.y) << row.name;
+    EXPECT_EQ(app->settings().fixed_x_var->get(), replaced ? "500" : row.x) << row.name;
+    EXPECT_EQ(app->settings().fixed_y_var->get(), replaced ? "300" : row.y) << row.name;
     click_on_editor(kCancelButton);
-    EXPECT_EQ(app->fixed_x_var->get(), std::to_string(row.point.x)) << row.name;
-    EXPECT_EQ(app->fixed_y_var->get(), std::to_string(row.point.y)) << row.name;
+    EXPECT_EQ(app->settings().fixed_x_var->get(), std::to_string(row.point.x)) << row.name;
+    EXPECT_EQ(app->settings().fixed_y_var->get(), std::to_string(row.point.y)) << row.name;
   }
 }
 
 TEST_F(PlacementFlow, WithoutRings_NoEditorOpens_SoTheModeAndPointComeBack_TheHotkeyWorks_AndTheUserIsTold) {
   begin({{"mode", "cursor"}, {"fixed_x", 640}, {"fixed_y", 360}});
-  app->config["rings"] = Json::array();
-  app->dialogs->script({std::nullopt});
+  app->config()["rings"] = Json::array();
+  app->dialogs().script({std::nullopt});
   choose_placement("固定位置");
-  ASSERT_TRUE(pump_until([&] { return app->dialogs->record().size() == 1; }, 5000));
-  EXPECT_FALSE(app->overlay->placement_editor_active);
-  EXPECT_EQ(app->placement_mode_var->get(), "cursor");
+  ASSERT_TRUE(pump_until([&] { return app->dialogs().record().size() == 1; }, 5000));
+  EXPECT_FALSE(app->overlay().placement_editor_active);
+  EXPECT_EQ(app->settings().placement_mode_var->get(), "cursor");
   EXPECT_EQ(fixed_widgets_enabled(), (std::vector<bool>{false, false, false}));
-  EXPECT_EQ(app->fixed_x_var->get(), "640");
-  const tk::DialogRequest& box = app->dialogs->record().back();
+  EXPECT_EQ(app->settings().fixed_x_var->get(), "640");
+  const tk::DialogRequest& box = app->dialogs().record().back();
   EXPECT_EQ(box.title, "无法调整固定位置");
   EXPECT_EQ(box.text, "没有可显示的环层，请先在词库页添加环层。");
   EXPECT_EQ(box.options.at("parent"), ".");
@@ -266,55 +268,55 @@ TEST_F(PlacementFlow, AFailedSave_IsShownInABox_AndStillRearmsTheHotkeyAndBrings
   };
   choose_placement("固定位置");
   ASSERT_TRUE(editor_opens());
-  tcl({"wm", "iconify", app->root});
-  app->dialogs->script({std::nullopt});
+  tcl({"wm", "iconify", app->root()});
+  app->dialogs().script({std::nullopt});
   click_on_editor(kConfirmButton);
   config::replace_file_step() = saved_step;
 
-  ASSERT_EQ(app->dialogs->record().size(), 1u);
-  const tk::DialogRequest& box = app->dialogs->record().back();
+  ASSERT_EQ(app->dialogs().record().size(), 1u);
+  const tk::DialogRequest& box = app->dialogs().record().back();
   EXPECT_EQ(box.title, "保存失败");
   EXPECT_EQ(box.text, "固定位置未能保存到 config.json：\nRead-only file system");
   EXPECT_EQ(box.options.at("icon"), "error");
   EXPECT_EQ(status(), "固定位置 640, 360 未能保存");
   EXPECT_EQ(config_file_text(), file_before);
-  EXPECT_EQ(config::member(app->config, "placement").at("mode"), "fixed") << "kept for 保存设置";
-  EXPECT_EQ(app->placement_mode_var->get(), "fixed");
+  EXPECT_EQ(config::member(app->config(), "placement").at("mode"), "fixed") << "kept for 保存设置";
+  EXPECT_EQ(app->settings().placement_mode_var->get(), "fixed");
   EXPECT_EQ(window_state(), "normal");
   ASSERT_TRUE(hotkey_armed());
   ASSERT_TRUE(trigger_opens_overlay("ctrl+alt+space"));
-  EXPECT_EQ(app->overlay->center, (platform::ScreenPoint{640, 360}));
+  EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{640, 360}));
 }
 
 TEST_F(PlacementFlow, OnlyASwitchIntoFixedOpensTheEditor_AndAnOpenEditorIsNotOpenedAgain) {
   begin({{"mode", "fixed"}, {"fixed_x", 640}, {"fixed_y", 360}});
-  app->placement_mode_var->set("fixed");
+  app->settings().placement_mode_var->set("fixed");
   drain_window_messages();
-  EXPECT_FALSE(app->overlay->placement_editor_active) << "fixed again opens nothing";
+  EXPECT_FALSE(app->overlay().placement_editor_active) << "fixed again opens nothing";
 
   choose_placement("鼠标指针位置");
   drain_window_messages();
-  EXPECT_FALSE(app->overlay->placement_editor_active);
+  EXPECT_FALSE(app->overlay().placement_editor_active);
   EXPECT_EQ(fixed_widgets_enabled(), (std::vector<bool>{false, false, false}));
 
   choose_placement("固定位置");
   ASSERT_TRUE(editor_opens());
-  app->fixed_x_var->set("10");
+  app->settings().fixed_x_var->set("10");
   press_placement_button();
   drain_window_messages();
   click_on_editor(kCancelButton);
-  EXPECT_EQ(app->fixed_x_var->get(), "640") << "the second press remembered nothing new";
-  EXPECT_EQ(app->placement_mode_var->get(), "cursor");
+  EXPECT_EQ(app->settings().fixed_x_var->get(), "640") << "the second press remembered nothing new";
+  EXPECT_EQ(app->settings().placement_mode_var->get(), "cursor");
 }
 
 TEST_F(PlacementFlow, OpeningTheEditor_EndsARunningRecordingWithoutAResult) {
   begin({{"mode", "fixed"}, {"fixed_x", 640}, {"fixed_y", 360}});
-  click(*app->hotkey_record_button);
-  ASSERT_TRUE(app->shortcut_recorder_dialog.has_value());
-  app->open_fixed_placement_editor();
-  EXPECT_FALSE(app->shortcut_recorder_dialog.has_value());
-  EXPECT_EQ(app->hotkey_var->get(), "ctrl+alt+space");
-  EXPECT_TRUE(app->overlay->placement_editor_active);
+  click(*app->settings().hotkey_record_button);
+  ASSERT_TRUE(app->settings().shortcut_recorder_dialog.has_value());
+  app->settings().open_fixed_placement_editor();
+  EXPECT_FALSE(app->settings().shortcut_recorder_dialog.has_value());
+  EXPECT_EQ(app->settings().hotkey_var->get(), "ctrl+alt+space");
+  EXPECT_TRUE(app->overlay().placement_editor_active);
 }
 
 TEST_F(PlacementFlow, AModeSeenBeforeThatIsNeitherCursorNorFixed_CancelKeepsFixed) {
@@ -322,25 +324,25 @@ TEST_F(PlacementFlow, AModeSeenBeforeThatIsNeitherCursorNorFixed_CancelKeepsFixe
   choose_placement("固定位置");
   ASSERT_TRUE(editor_opens());
   click_on_editor(kCancelButton);
-  EXPECT_EQ(app->placement_mode_var->get(), "fixed");
+  EXPECT_EQ(app->settings().placement_mode_var->get(), "fixed");
 }
 
 TEST_F(PlacementFlow, ThePresentationBox_RelabelsThePlacementButton_RedrawsThePreview_AndPicksTheEditor) {
   begin({{"mode", "fixed"}, {"fixed_x", 640}, {"fixed_y", 360}});
   const std::string box =
       tcl({"grid", "slaves", tcl({"winfo", "parent", launch_widget("呈现方式")}), "-row", 6, "-column", 1});
-  ASSERT_EQ(option(box, "-textvariable"), app->presentation_mode_var->name());
-  EXPECT_EQ(option(*app->capture_position_button, "-text"), "调整圆环位置");
-  if (app->preview_redraw_job) app->preview_redraw_job->cancel();
+  ASSERT_EQ(option(box, "-textvariable"), app->settings().presentation_mode_var->name());
+  EXPECT_EQ(option(*app->settings().capture_position_button, "-text"), "调整圆环位置");
+  if (app->settings().preview_redraw_job) app->settings().preview_redraw_job->cancel();
   tcl({box, "set", "方形输入法"});
   tcl({"event", "generate", box, "<<ComboboxSelected>>"});
-  EXPECT_EQ(option(*app->capture_position_button, "-text"), "调整方形位置");
-  EXPECT_TRUE(app->preview_redraw_job && app->preview_redraw_job->pending());
+  EXPECT_EQ(option(*app->settings().capture_position_button, "-text"), "调整方形位置");
+  EXPECT_TRUE(app->settings().preview_redraw_job && app->settings().preview_redraw_job->pending());
 
   press_placement_button();
   ASSERT_TRUE(editor_opens());
   EXPECT_EQ(status(), "正在调整方形固定位置");
-  EXPECT_TRUE(app->overlay->is_square_mode());
+  EXPECT_TRUE(app->overlay().is_square_mode());
   click_on_editor(kCancelButton);
 
   struct Row {
@@ -354,10 +356,11 @@ TEST_F(PlacementFlow, ThePresentationBox_RelabelsThePlacementButton_RedrawsThePr
                                  {"方形", "radial", "圆环"},
                                  {"", "radial", "圆环"}};
   for (const Row& row : rows) {
-    app->presentation_mode_var->set(row.text);
-    EXPECT_EQ(app->selected_presentation_mode(), row.mode) << '"' << row.text << '"';
-    EXPECT_EQ(app->selected_presentation_label(), row.label) << '"' << row.text << '"';
-    EXPECT_EQ(option(*app->capture_position_button, "-text"), std::string("调整") + row.label + "位置");
+    app->settings().presentation_mode_var->set(row.text);
+    EXPECT_EQ(app->settings().selected_presentation_mode(), row.mode) << '"' << row.text << '"';
+    EXPECT_EQ(app->settings().selected_presentation_label(), row.label) << '"' << row.text << '"';
+    EXPECT_EQ(option(*app->settings().capture_position_button, "-text"),
+              std::string("调整") + row.label + "位置");
   }
 }
 

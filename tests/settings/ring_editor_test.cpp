@@ -19,17 +19,19 @@ class RingEditor : public settingstest::WordsTest {
   }
   std::vector<std::string> ring_names() {
     std::vector<std::string> names;
-    for (const Json& ring : app->config["rings"]) names.push_back(ring["name"].get<std::string>());
+    for (const Json& ring : app->config()["rings"]) names.push_back(ring["name"].get<std::string>());
     return names;
   }
   // The editor shows this ring, the list selects it and both indexes agree.
   void expect_editor_on(int index, const std::string& name) {
-    EXPECT_EQ(app->editor_ring_index, index);
-    EXPECT_EQ(app->selected_ring_index, index);
+    EXPECT_EQ(app->settings().editor_ring_index, index);
+    EXPECT_EQ(app->settings().selected_ring_index, index);
     EXPECT_EQ(list_selection(), std::vector<std::string>{std::to_string(index)});
-    EXPECT_EQ(app->ring_name_var->get(), name);
+    EXPECT_EQ(app->settings().ring_name_var->get(), name);
   }
-  std::string button(const std::string& text) { return *find_by_text(app->pages.at("words"), text); }
+  std::string button(const std::string& text) {
+    return *find_by_text(app->settings().pages.at("words"), text);
+  }
   void press_button(const std::string& text) {
     tcl({button(text), "invoke"});
     settle();
@@ -45,19 +47,19 @@ TEST_F(RingEditor, ListEntriesShowKeyNameAndItemCount_AndTheEditorShowsStoredFie
   EXPECT_EQ(list_entries(),
             (std::vector<std::string>{"1 · 甲 · 2项", "2 · 乙 · 2项", "3 · 环3 · 4项", "f4 · 空环 · 0项"}));
   expect_editor_on(0, "甲");
-  EXPECT_EQ(app->ring_shortcut_var->get(), "1");
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "1");
   EXPECT_EQ(row_texts(), (std::vector<std::string>{"一|输入文字|", "二|输入文字|"}));
 
-  app->load_ring_editor(2);
-  EXPECT_EQ(app->ring_name_var->get(), "") << "an empty name is shown empty";
-  EXPECT_EQ(app->ring_shortcut_var->get(), "");
-  app->save_ring_editor();
+  app->settings().load_ring_editor(2);
+  EXPECT_EQ(app->settings().ring_name_var->get(), "") << "an empty name is shown empty";
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "");
+  app->settings().save_ring_editor();
   EXPECT_EQ(ring(2)["name"], "环3");
   EXPECT_EQ(ring(2)["shortcut"], "3");
 
-  app->load_ring_editor(3);
+  app->settings().load_ring_editor(3);
   EXPECT_EQ(row_texts(), std::vector<std::string>{"|输入文字|"}) << "a ring without items: one empty row";
-  app->save_ring_editor();
+  app->settings().save_ring_editor();
   EXPECT_EQ(ring(3), (Json{{"name", "空环"}, {"shortcut", "f4"}, {"items", {"词条1"}}}));
 }
 
@@ -66,31 +68,31 @@ TEST_F(RingEditor, LoadClampsTheIndex_AndWriteBackReplacesTheRingWithThreeKeys) 
   config["rings"][1]["extra"] = "dropped";
   start(config);
   show_words();
-  app->load_ring_editor(7);
+  app->settings().load_ring_editor(7);
   expect_editor_on(2, "丙");
-  app->load_ring_editor(-1);
+  app->settings().load_ring_editor(-1);
   expect_editor_on(0, "甲");
-  app->load_ring_editor(1);
-  app->ring_name_var->set("  新名  ");
-  app->ring_shortcut_var->set(" F2 ");
-  app->item_rows[0]->title_var->set("改过");
-  app->save_ring_editor();
+  app->settings().load_ring_editor(1);
+  app->settings().ring_name_var->set("  新名  ");
+  app->settings().ring_shortcut_var->set(" F2 ");
+  app->settings().item_rows[0]->title_var->set("改过");
+  app->settings().save_ring_editor();
   EXPECT_EQ(ring(1), (Json{{"name", "新名"}, {"shortcut", "F2"}, {"items", {"改过", "二"}}}));
 }
 
 TEST_F(RingEditor, WithoutRings_NothingLoadsOrWritesBack_AndAddCreatesTheFirstRing) {
   begin(2);
-  app->config["rings"] = Json::array();
-  app->refresh_ring_list();
+  app->config()["rings"] = Json::array();
+  app->settings().refresh_ring_list();
   EXPECT_TRUE(list_entries().empty());
-  app->load_ring_editor(0);
-  app->save_ring_editor();
-  app->select_ring_editor(1);
-  EXPECT_EQ(app->config["rings"], Json::array());
-  focus_on(*app->ring_list);
-  press_key(*app->ring_list, "Down");
+  app->settings().load_ring_editor(0);
+  app->settings().save_ring_editor();
+  app->settings().select_ring_editor(1);
+  EXPECT_EQ(app->config()["rings"], Json::array());
+  focus_on(*app->settings().ring_list);
+  press_key(*app->settings().ring_list, "Down");
   press_button("新增");
-  EXPECT_EQ(app->config["rings"],
+  EXPECT_EQ(app->config()["rings"],
             Json::array({Json{
                 {"name", "新环1"}, {"shortcut", "1"}, {"items", {"词条1", "词条2", "词条3", "词条4"}}}}));
   expect_editor_on(0, "新环1");
@@ -99,7 +101,7 @@ TEST_F(RingEditor, WithoutRings_NothingLoadsOrWritesBack_AndAddCreatesTheFirstRi
 
 TEST_F(RingEditor, ClickOnAnotherEntry_WritesTheRingBackAndLoadsThePressedOne) {
   begin(3);
-  app->ring_name_var->set("甲改");
+  app->settings().ring_name_var->set("甲改");
   click_ring_entry(1);
   expect_editor_on(1, "乙");
   EXPECT_EQ(ring(0)["name"], "甲改");
@@ -108,14 +110,14 @@ TEST_F(RingEditor, ClickOnAnotherEntry_WritesTheRingBackAndLoadsThePressedOne) {
 
 TEST_F(RingEditor, ClickOnTheEditorsOwnEntryOrBelowTheLast_ChangesNothing) {
   begin(3);
-  app->ring_name_var->set("未保存");
+  app->settings().ring_name_var->set("未保存");
   click_ring_entry(0);
   expect_editor_on(0, "未保存");
   EXPECT_EQ(ring(0)["name"], "甲") << "no write-back";
-  const int height = std::stoi(tcl({"winfo", "height", *app->ring_list}));
-  click_at(*app->ring_list, 10, height - 4);
+  const int height = std::stoi(tcl({"winfo", "height", *app->settings().ring_list}));
+  click_at(*app->settings().ring_list, 10, height - 4);
   expect_editor_on(0, "未保存");
-  EXPECT_EQ(tcl({"focus"}), *app->ring_list) << "the press gave the list the focus";
+  EXPECT_EQ(tcl({"focus"}), *app->settings().ring_list) << "the press gave the list the focus";
 }
 
 TEST_F(RingEditor, ListKeys_MoveFromTheEditorsRing_AndStopAtTheEnds) {
@@ -131,9 +133,9 @@ TEST_F(RingEditor, ListKeys_MoveFromTheEditorsRing_AndStopAtTheEnds) {
   };
   static const char* const kNames[] = {"甲", "乙", "丙", "丁"};
   for (const Row& row : rows) {
-    app->load_ring_editor(row.from);
-    focus_on(*app->ring_list);
-    press_key(*app->ring_list, row.keysym);
+    app->settings().load_ring_editor(row.from);
+    focus_on(*app->settings().ring_list);
+    press_key(*app->settings().ring_list, row.keysym);
     SCOPED_TRACE(std::string(row.keysym) + " from " + std::to_string(row.from));
     expect_editor_on(row.to, kNames[row.to]);
   }
@@ -141,13 +143,13 @@ TEST_F(RingEditor, ListKeys_MoveFromTheEditorsRing_AndStopAtTheEnds) {
 
 TEST_F(RingEditor, WhileTheEditorIsBusy_PressesAndKeysChangeNothing_NotEvenTheListsOwnSelection) {
   begin(3);
-  for (bool RadialInputApp::*flag : {&RadialInputApp::loading_ring, &RadialInputApp::ring_switching,
-                                     &RadialInputApp::ring_list_refreshing}) {
-    (*app).*flag = true;
+  for (bool SettingsWindow::*flag : {&SettingsWindow::loading_ring, &SettingsWindow::ring_switching,
+                                     &SettingsWindow::ring_list_refreshing}) {
+    app->settings().*flag = true;
     click_ring_entry(2);
-    focus_on(*app->ring_list);
-    press_key(*app->ring_list, "Down");
-    (*app).*flag = false;
+    focus_on(*app->settings().ring_list);
+    press_key(*app->settings().ring_list, "Down");
+    app->settings().*flag = false;
     expect_editor_on(0, "甲");
   }
 }
@@ -155,21 +157,21 @@ TEST_F(RingEditor, WhileTheEditorIsBusy_PressesAndKeysChangeNothing_NotEvenTheLi
 TEST_F(RingEditor, AFailingStep_LeavesNoBusyFlagSet) {
   begin(3);
   // Without the table's canvas every row fails to build.
-  tcl({"destroy", *app->item_table_canvas});
-  EXPECT_THROW(app->load_ring_editor(1), tk::TclError);
-  EXPECT_FALSE(app->loading_ring);
-  app->editor_ring_index = 0;
-  EXPECT_THROW(app->select_ring_editor(2), tk::TclError);
-  EXPECT_FALSE(app->ring_switching);
-  EXPECT_FALSE(app->loading_ring);
-  tcl({"destroy", *app->ring_list});
-  EXPECT_THROW(app->refresh_ring_list(), tk::TclError);
-  EXPECT_FALSE(app->ring_list_refreshing);
+  tcl({"destroy", *app->settings().item_table_canvas});
+  EXPECT_THROW(app->settings().load_ring_editor(1), tk::TclError);
+  EXPECT_FALSE(app->settings().loading_ring);
+  app->settings().editor_ring_index = 0;
+  EXPECT_THROW(app->settings().select_ring_editor(2), tk::TclError);
+  EXPECT_FALSE(app->settings().ring_switching);
+  EXPECT_FALSE(app->settings().loading_ring);
+  tcl({"destroy", *app->settings().ring_list});
+  EXPECT_THROW(app->settings().refresh_ring_list(), tk::TclError);
+  EXPECT_FALSE(app->settings().ring_list_refreshing);
 }
 
 TEST_F(RingEditor, AddAppendsANumberedRing_AndSavesTheEditorFirst) {
   begin(3);
-  app->ring_name_var->set("甲改");
+  app->settings().ring_name_var->set("甲改");
   press_button("新增");
   EXPECT_EQ(ring_names(), (std::vector<std::string>{"甲改", "乙", "丙", "新环4"}));
   EXPECT_EQ(ring(3)["shortcut"], "4");
@@ -194,7 +196,7 @@ TEST_F(RingEditor, Delete_SelectsTheRingBefore_AndRefusesTheLastRing) {
   for (const Row& row : rows) {
     app.reset();
     begin(row.rings);
-    app->load_ring_editor(row.deleted);
+    app->settings().load_ring_editor(row.deleted);
     press_button("删除");
     EXPECT_EQ(ring_names(), row.after) << row.name;
     SCOPED_TRACE(row.name);
@@ -202,12 +204,12 @@ TEST_F(RingEditor, Delete_SelectsTheRingBefore_AndRefusesTheLastRing) {
   }
   app.reset();
   begin(1);
-  app->dialogs->script({""});
+  app->dialogs().script({""});
   press_button("删除");
   EXPECT_EQ(ring_names(), std::vector<std::string>{"甲"});
-  ASSERT_EQ(app->dialogs->record().size(), 1u);
-  EXPECT_EQ(app->dialogs->record()[0].title, "圆环快捷输入");
-  EXPECT_EQ(app->dialogs->record()[0].text, "至少保留一个环。");
+  ASSERT_EQ(app->dialogs().record().size(), 1u);
+  EXPECT_EQ(app->dialogs().record()[0].title, "圆环快捷输入");
+  EXPECT_EQ(app->dialogs().record()[0].text, "至少保留一个环。");
 }
 
 TEST_F(RingEditor, Move_SwapsWithTheNeighbour_AndAtTheEndsOnlyWritesBack) {
@@ -227,23 +229,23 @@ TEST_F(RingEditor, Move_SwapsWithTheNeighbour_AndAtTheEndsOnlyWritesBack) {
   for (const Row& row : rows) {
     app.reset();
     begin(3);
-    app->load_ring_editor(row.from);
-    const std::string key = app->ring_shortcut_var->get();
-    app->ring_name_var->set("改");
+    app->settings().load_ring_editor(row.from);
+    const std::string key = app->settings().ring_shortcut_var->get();
+    app->settings().ring_name_var->set("改");
     press_button(row.button);
     EXPECT_EQ(ring_names(), row.after) << row.name;
     SCOPED_TRACE(row.name);
     expect_editor_on(row.shown, "改");
-    EXPECT_EQ(app->ring_shortcut_var->get(), key) << "a moved ring keeps its switch key";
+    EXPECT_EQ(app->settings().ring_shortcut_var->get(), key) << "a moved ring keeps its switch key";
   }
 }
 
 TEST_F(RingEditor, TypedSwitchKeyTabs_AreRecordedInTheSwitchKeyField) {
   begin(2);
-  focus_on(*app->ring_shortcut_entry);
-  press_key(*app->ring_shortcut_entry, "Tab", 4);
-  EXPECT_EQ(app->ring_shortcut_var->get(), "ctrl+tab");
-  EXPECT_EQ(tcl({"focus"}), *app->ring_shortcut_entry);
+  focus_on(*app->settings().ring_shortcut_entry);
+  press_key(*app->settings().ring_shortcut_entry, "Tab", 4);
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "ctrl+tab");
+  EXPECT_EQ(tcl({"focus"}), *app->settings().ring_shortcut_entry);
 }
 
 // The square overlay's layer switching moves selected_ring_index only; deleting and moving then
@@ -266,18 +268,18 @@ TEST_F(RingEditor, AfterALayerSwitchOnTheSquareOverlay_DeleteAndMoveActOnTheRing
     start(config);
     show_words();
     click_ring_entry(1);
-    app->ring_name_var->set("乙改");
+    app->settings().ring_name_var->set("乙改");
     // The user opens the square overlay with the trigger, points the fourth layer, closes it.
     desk.press("ctrl+alt+space");
     ASSERT_TRUE(desk.settle());
-    ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); })) << row.name;
+    ASSERT_TRUE(pump_until([&] { return app->overlay().visible.load(); })) << row.name;
     desk.press("4");
     ASSERT_TRUE(desk.settle());
-    ASSERT_TRUE(pump_until([&] { return app->selected_ring_index == 3; })) << row.name;
+    ASSERT_TRUE(pump_until([&] { return app->settings().selected_ring_index == 3; })) << row.name;
     desk.press("esc");
     ASSERT_TRUE(desk.settle());
-    ASSERT_TRUE(pump_until([&] { return !app->overlay->visible; })) << row.name;
-    EXPECT_EQ(app->editor_ring_index, 1) << row.name;
+    ASSERT_TRUE(pump_until([&] { return !app->overlay().visible; })) << row.name;
+    EXPECT_EQ(app->settings().editor_ring_index, 1) << row.name;
     EXPECT_EQ(list_selection(), std::vector<std::string>{"1"}) << row.name;
 
     press_button(row.button);

@@ -14,18 +14,18 @@ class GeneralPage : public settingstest::SettingsTest {
   void SetUp() override {
     SettingsTest::SetUp();
     start();
-    app->show_page("settings");
+    app->settings().show_page("settings");
     settle();
   }
   std::string button(const std::string& text) {
-    const std::optional<std::string> found = find_by_text(app->pages.at("settings"), text);
+    const std::optional<std::string> found = find_by_text(app->settings().pages.at("settings"), text);
     if (!found) ADD_FAILURE() << "no button " << text;
     return found.value_or("");
   }
 };
 
 TEST_F(GeneralPage, ShowsTheVersion_TheInstallationFolder_AndTheConfigurationFile) {
-  const std::string page = app->pages.at("settings");
+  const std::string page = app->settings().pages.at("settings");
   const std::string app_dir = settingstest::path_text(config::APP_DIR());
   const std::string config_file = settingstest::path_text(config::CONFIG_FILE());
   EXPECT_TRUE(config::APP_DIR().is_absolute());
@@ -57,10 +57,10 @@ TEST_F(GeneralPage, Buttons_RunTheirCommands) {
   EXPECT_EQ(requests[0].file, settingstest::path_text(config::APP_DIR()));
   EXPECT_EQ(requests[1].file, settingstest::path_text(config::README_FILE()));
 
-  app->dialogs->script({std::string("ok")});
+  app->dialogs().script({std::string("ok")});
   tcl({button("关于"), "invoke"});
-  ASSERT_EQ(app->dialogs->record().size(), 1u);
-  EXPECT_EQ(app->dialogs->record()[0].title, "关于 Revivov");
+  ASSERT_EQ(app->dialogs().record().size(), 1u);
+  EXPECT_EQ(app->dialogs().record()[0].title, "关于 Revivov");
 
   tcl({button("后台隐藏"), "invoke"});
   EXPECT_EQ(window_state(), "withdrawn");
@@ -71,7 +71,7 @@ TEST_F(GeneralPage, CommandButtons_LineUpFromTheLeft_WithRestoringAtTheRight) {
   const std::string body = tcl({"winfo", "parent", button("打开安装目录")});
   std::vector<std::string> order;
   for (const std::string& child : packed(body)) {
-    const std::vector<std::string> info = app->interp->call({"pack", "info", child}).strings();
+    const std::vector<std::string> info = app->interp().call({"pack", "info", child}).strings();
     std::string side;
     for (size_t i = 0; i + 1 < info.size(); ++i)
       if (info[i] == "-side") side = info[i + 1];

@@ -25,13 +25,13 @@ class SettingsHeader : public settingstest::SettingsTest {
     painter.call({image, "write", settingstest::path_text(dir / "app_icon.png"), "-format", "png"});
   }
   long long image_size(const char* which) {
-    return app->interp->call({"image", which, *app->icon_image}).to_int();
+    return app->interp().call({"image", which, *app->settings().icon_image}).to_int();
   }
   void expect_drawn_logo() {
-    EXPECT_FALSE(app->icon_image.has_value());
-    EXPECT_FALSE(app->icon_image_source.has_value());
+    EXPECT_FALSE(app->settings().icon_image.has_value());
+    EXPECT_FALSE(app->settings().icon_image_source.has_value());
     EXPECT_EQ(children(kBrand), std::vector<std::string>{kBrand + ".fallback_logo"});
-    EXPECT_EQ(app->interp->call({kBrand + ".fallback_logo", "find", "all"}).elements().size(), 3u);
+    EXPECT_EQ(app->interp().call({kBrand + ".fallback_logo", "find", "all"}).elements().size(), 3u);
   }
 };
 
@@ -48,14 +48,14 @@ TEST_F(SettingsHeader, IconPng_IsReducedByAWholeFactor_ToAtMost54Pixels) {
   for (const Row& row : rows) {
     write_png(row.width, row.height);
     start();
-    ASSERT_TRUE(app->icon_image.has_value()) << row.name;
-    ASSERT_TRUE(app->icon_image_source.has_value()) << row.name;
+    ASSERT_TRUE(app->settings().icon_image.has_value()) << row.name;
+    ASSERT_TRUE(app->settings().icon_image_source.has_value()) << row.name;
     EXPECT_EQ(image_size("width"), row.shown_width) << row.name;
     EXPECT_EQ(image_size("height"), row.shown_height) << row.name;
     EXPECT_EQ(children(kBrand), std::vector<std::string>{kBrand + ".logo"}) << row.name;
     settle();
-    EXPECT_EQ(app->interp->call({"winfo", "width", kBrand}).to_int(), 78) << row.name;
-    EXPECT_EQ(app->interp->call({"winfo", "height", kBrand}).to_int(), 62) << row.name;
+    EXPECT_EQ(app->interp().call({"winfo", "width", kBrand}).to_int(), 78) << row.name;
+    EXPECT_EQ(app->interp().call({"winfo", "height", kBrand}).to_int(), 62) << row.name;
     app.reset();
   }
 }
@@ -86,7 +86,7 @@ TEST_F(SettingsHeader, Theme_AccentButtonInheritsTheBorderColour_AndMapsHoverBef
   auto lookup = [this](const char* style, const char* name, std::vector<tk::Obj> state = {}) {
     std::vector<tk::Obj> words{"ttk::style", "lookup", style, name};
     if (!state.empty()) words.push_back(tk::Obj::list(state));
-    return app->interp->call(words).str();
+    return app->interp().call(words).str();
   };
   EXPECT_EQ(lookup("Accent.TButton", "-borderwidth"), "0");
   EXPECT_EQ(lookup("Accent.TButton", "-bordercolor"), UI_BORDER);
@@ -97,8 +97,8 @@ TEST_F(SettingsHeader, Theme_AccentButtonInheritsTheBorderColour_AndMapsHoverBef
   EXPECT_EQ(lookup("Accent.TButton", "-background", {"pressed"}), "#000000");
   EXPECT_EQ(lookup("TButton", "-background", {"disabled"}), UI_SURFACE);
   EXPECT_EQ(lookup("TLabel", "-foreground"), UI_TEXT);
-  EXPECT_EQ(app->interp->call({"ttk::style", "lookup", ".", "-font"}).strings(),
-            (std::vector<std::string>{app->ui_font_family, "9"}));
+  EXPECT_EQ(app->interp().call({"ttk::style", "lookup", ".", "-font"}).strings(),
+            (std::vector<std::string>{app->settings().ui_font_family, "9"}));
 }
 
 }  // namespace

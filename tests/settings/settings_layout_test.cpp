@@ -27,14 +27,14 @@ class SettingsLayout : public settingstest::SettingsTest {
 
   // Only `key`'s button carries the selected look.
   void expect_selected_button(const std::string& key) {
-    for (const auto& [other, button] : app->nav_buttons) {
+    for (const auto& [other, button] : app->settings().nav_buttons) {
       const bool shown = other == key;
       EXPECT_EQ(option(button, "-bg"), shown ? UI_ACCENT : UI_SIDEBAR) << other;
       EXPECT_EQ(option(button, "-fg"), shown ? "#ffffff" : UI_TEXT) << other;
       EXPECT_EQ(option(button, "-activebackground"), shown ? UI_ACCENT_HOVER : UI_SURFACE_ALT) << other;
-      const std::vector<std::string> font = app->interp->call({button, "cget", "-font"}).strings();
+      const std::vector<std::string> font = app->interp().call({button, "cget", "-font"}).strings();
       ASSERT_EQ(font.size(), 3u) << other;
-      EXPECT_EQ(font[0], app->ui_font_family) << other;
+      EXPECT_EQ(font[0], app->settings().ui_font_family) << other;
       EXPECT_EQ(font[1], "10") << other;
       EXPECT_EQ(font[2], shown ? "bold" : "normal") << other;
     }
@@ -42,28 +42,31 @@ class SettingsLayout : public settingstest::SettingsTest {
 
   // A page taller than the visible area, so that the page area can scroll.
   void make_settings_page_tall() {
-    tcl({"frame", app->pages.at("settings") + ".tall", "-height", 3000, "-width", 10});
-    tcl({"pack", app->pages.at("settings") + ".tall"});
-    app->show_page("settings");
+    tcl({"frame", app->settings().pages.at("settings") + ".tall", "-height", 3000, "-width", 10});
+    tcl({"pack", app->settings().pages.at("settings") + ".tall"});
+    app->settings().show_page("settings");
     settle();
   }
 
-  double view_top() { return app->interp->call({*app->scroll_canvas, "yview"}).elements().at(0).to_double(); }
+  double view_top() {
+    return app->interp().call({*app->settings().scroll_canvas, "yview"}).elements().at(0).to_double();
+  }
 };
 
 TEST_F(SettingsLayout, Build_ShowsTheLaunchPage_WithItsButtonSelectedAndThePreviewDrawn) {
-  EXPECT_EQ(app->active_page, "launch");
-  EXPECT_EQ(app->page_title_var->get(), "启动 / 中心");
-  EXPECT_EQ(packed(*app->scroll_content), std::vector<std::string>{app->pages.at("launch")});
-  EXPECT_EQ(keys_of(app->pages), kPageKeys);
-  EXPECT_EQ(keys_of(app->nav_buttons), kPageKeys);
+  EXPECT_EQ(app->settings().active_page, "launch");
+  EXPECT_EQ(app->settings().page_title_var->get(), "启动 / 中心");
+  EXPECT_EQ(packed(*app->settings().scroll_content),
+            std::vector<std::string>{app->settings().pages.at("launch")});
+  EXPECT_EQ(keys_of(app->settings().pages), kPageKeys);
+  EXPECT_EQ(keys_of(app->settings().nav_buttons), kPageKeys);
   expect_selected_button("launch");
-  ASSERT_TRUE(app->preview_canvas.has_value());
-  EXPECT_EQ(app->preview_title_var->get(), "圆环预览");
-  EXPECT_EQ(tcl({"winfo", "class", *app->preview_canvas}), "Canvas");
+  ASSERT_TRUE(app->settings().preview_canvas.has_value());
+  EXPECT_EQ(app->settings().preview_title_var->get(), "圆环预览");
+  EXPECT_EQ(tcl({"winfo", "class", *app->settings().preview_canvas}), "Canvas");
   EXPECT_EQ(tcl({"ttk::style", "theme", "use"}), "clam");
   // Entries and lists write in the program's family, so their Chinese needs no second face.
-  EXPECT_EQ(tcl({"font", "actual", "TkTextFont", "-family"}), app->ui_font_family);
+  EXPECT_EQ(tcl({"font", "actual", "TkTextFont", "-family"}), app->settings().ui_font_family);
 }
 
 TEST_F(SettingsLayout, NavigationButtons_EachShowTheirOwnPageAndTitle) {
@@ -83,24 +86,27 @@ TEST_F(SettingsLayout, NavigationButtons_EachShowTheirOwnPageAndTitle) {
     const std::optional<std::string> button = find_by_text(".shell.body.sidebar", row.label);
     ASSERT_TRUE(button) << row.label;
     tcl({*button, "invoke"});
-    EXPECT_EQ(app->active_page, row.key) << row.label;
-    EXPECT_EQ(app->page_title_var->get(), row.title) << row.label;
-    EXPECT_EQ(packed(*app->scroll_content), std::vector<std::string>{app->pages.at(row.key)}) << row.label;
+    EXPECT_EQ(app->settings().active_page, row.key) << row.label;
+    EXPECT_EQ(app->settings().page_title_var->get(), row.title) << row.label;
+    EXPECT_EQ(packed(*app->settings().scroll_content),
+              std::vector<std::string>{app->settings().pages.at(row.key)})
+        << row.label;
     expect_selected_button(row.key);
   }
 }
 
 TEST_F(SettingsLayout, ShowPage_WithAnUnknownKey_ChangesNothing) {
-  app->show_page("words");
+  app->settings().show_page("words");
   make_settings_page_tall();
-  app->show_page("words");
-  app->show_page("settings");
-  tcl({*app->scroll_canvas, "yview", "moveto", 0.5});
+  app->settings().show_page("words");
+  app->settings().show_page("settings");
+  tcl({*app->settings().scroll_canvas, "yview", "moveto", 0.5});
   const double top = view_top();
-  app->show_page("nonexistent");
-  EXPECT_EQ(app->active_page, "settings");
-  EXPECT_EQ(app->page_title_var->get(), "设置");
-  EXPECT_EQ(packed(*app->scroll_content), std::vector<std::string>{app->pages.at("settings")});
+  app->settings().show_page("nonexistent");
+  EXPECT_EQ(app->settings().active_page, "settings");
+  EXPECT_EQ(app->settings().page_title_var->get(), "设置");
+  EXPECT_EQ(packed(*app->settings().scroll_content),
+            std::vector<std::string>{app->settings().pages.at("settings")});
   expect_selected_button("settings");
   EXPECT_DOUBLE_EQ(view_top(), top);
 }
@@ -108,46 +114,48 @@ TEST_F(SettingsLayout, ShowPage_WithAnUnknownKey_ChangesNothing) {
 TEST_F(SettingsLayout, ScrollRegion_FollowsTheContent_AndShowingAPageAgainScrollsToTheTop) {
   make_settings_page_tall();
   const std::vector<tk::Obj> region =
-      app->interp->call({*app->scroll_canvas, "cget", "-scrollregion"}).elements();
+      app->interp().call({*app->settings().scroll_canvas, "cget", "-scrollregion"}).elements();
   ASSERT_EQ(region.size(), 4u);
   EXPECT_GE(region[3].to_int() - region[1].to_int(), 3000);
-  EXPECT_EQ(app->interp->call({*app->scroll_canvas, "bbox", "all"}).strings(),
-            app->interp->call({*app->scroll_canvas, "cget", "-scrollregion"}).strings());
+  EXPECT_EQ(app->interp().call({*app->settings().scroll_canvas, "bbox", "all"}).strings(),
+            app->interp().call({*app->settings().scroll_canvas, "cget", "-scrollregion"}).strings());
 
-  tcl({*app->scroll_canvas, "yview", "moveto", 0.5});
+  tcl({*app->settings().scroll_canvas, "yview", "moveto", 0.5});
   EXPECT_GT(view_top(), 0.0);
-  app->show_page("settings");
+  app->settings().show_page("settings");
   EXPECT_EQ(view_top(), 0.0);
 
-  app->show_page("launch");
+  app->settings().show_page("launch");
   settle();
   const std::vector<tk::Obj> shorter =
-      app->interp->call({*app->scroll_canvas, "cget", "-scrollregion"}).elements();
+      app->interp().call({*app->settings().scroll_canvas, "cget", "-scrollregion"}).elements();
   EXPECT_LT(shorter.at(3).to_int(), 3000) << "the region shrinks with the page";
 }
 
 TEST_F(SettingsLayout, NarrowingTheWindow_NarrowsOnlyThePageColumn_AndThePagesFollowTheCanvasWidth) {
   auto width = [this](const std::string& widget) {
-    return app->interp->call({"winfo", "width", widget}).to_int();
+    return app->interp().call({"winfo", "width", widget}).to_int();
   };
   auto item_width = [this] {
-    return app->interp->call({*app->scroll_canvas, "itemcget", *app->scroll_window_item, "-width"}).to_int();
+    return app->interp()
+        .call({*app->settings().scroll_canvas, "itemcget", *app->settings().scroll_window_item, "-width"})
+        .to_int();
   };
   const std::string sidebar = ".shell.body.sidebar";
   const std::string preview = ".shell.body.workspace.preview";
   const std::string column = ".shell.body.workspace.left";
   EXPECT_EQ(width(sidebar), 154);
   EXPECT_EQ(width(preview), 420);
-  EXPECT_EQ(item_width(), width(*app->scroll_canvas));
+  EXPECT_EQ(item_width(), width(*app->settings().scroll_canvas));
   const long long wide_column = width(column);
 
-  tcl({"wm", "minsize", app->root, 600, 400});
-  tcl({"wm", "geometry", app->root, "1000x700"});
+  tcl({"wm", "minsize", app->root(), 600, 400});
+  tcl({"wm", "geometry", app->root(), "1000x700"});
   EXPECT_TRUE(pump_until([&] { return width(column) < wide_column; }));
   settle();
   EXPECT_EQ(width(sidebar), 154);
   EXPECT_EQ(width(preview), 420);
-  EXPECT_EQ(item_width(), width(*app->scroll_canvas));
+  EXPECT_EQ(item_width(), width(*app->settings().scroll_canvas));
 }
 
 TEST_F(SettingsLayout, Footer_HoldsTheCommandsAndTheStatusLine) {
@@ -158,7 +166,7 @@ TEST_F(SettingsLayout, Footer_HoldsTheCommandsAndTheStatusLine) {
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"保存设置", "测试圆环", "隐藏圆环", "使用说明", "关于"}));
   EXPECT_EQ(option(footer + ".save", "-style"), "Accent.TButton");
-  EXPECT_EQ(option(footer + ".status", "-textvariable"), app->status_var->name());
+  EXPECT_EQ(option(footer + ".status", "-textvariable"), app->status_var().name());
   app->set_status("测试状态");
   EXPECT_EQ(option(footer + ".status", "-text"), "测试状态");
   EXPECT_EQ(packed(".shell.body.workspace.left"),
@@ -178,26 +186,26 @@ TEST_F(SettingsLayout, MouseWheel_ScrollsByWholeStepsOf120_AndEndsTheEvent) {
       {"two down", "-240", 2},    {"under a step", "60", 0},    {"no delta", "0", 0},
       {"not a number", "??", 0},
   };
-  const std::string page = app->pages.at("settings");
+  const std::string page = app->settings().pages.at("settings");
   for (const Row& row : rows) {
-    tcl({*app->scroll_canvas, "yview", "moveto", 0.5});
-    if (row.units != 0) tcl({*app->scroll_canvas, "yview", "scroll", row.units, "units"});
+    tcl({*app->settings().scroll_canvas, "yview", "moveto", 0.5});
+    if (row.units != 0) tcl({*app->settings().scroll_canvas, "yview", "scroll", row.units, "units"});
     const double expected = view_top();
-    tcl({*app->scroll_canvas, "yview", "moveto", 0.5});
-    EXPECT_EQ(app->on_settings_mousewheel(page, row.delta), "break") << row.name;
+    tcl({*app->settings().scroll_canvas, "yview", "moveto", 0.5});
+    EXPECT_EQ(app->settings().on_settings_mousewheel(page, row.delta), "break") << row.name;
     EXPECT_DOUBLE_EQ(view_top(), expected) << row.name;
   }
 }
 
 TEST_F(SettingsLayout, MouseWheel_OverATextWidgetOrListBox_LeavesThePageAreaToThem) {
   make_settings_page_tall();
-  const std::string page = app->pages.at("settings");
+  const std::string page = app->settings().pages.at("settings");
   tcl({"text", page + ".text"});
   tcl({"listbox", page + ".list"});
   for (const std::string& widget : {page + ".text", page + ".list"}) {
-    tcl({*app->scroll_canvas, "yview", "moveto", 0.5});
+    tcl({*app->settings().scroll_canvas, "yview", "moveto", 0.5});
     const double top = view_top();
-    EXPECT_EQ(app->on_settings_mousewheel(widget, "-240"), "") << widget;
+    EXPECT_EQ(app->settings().on_settings_mousewheel(widget, "-240"), "") << widget;
     EXPECT_DOUBLE_EQ(view_top(), top) << widget;
   }
 }
@@ -205,7 +213,7 @@ TEST_F(SettingsLayout, MouseWheel_OverATextWidgetOrListBox_LeavesThePageAreaToTh
 TEST_F(SettingsLayout, MouseWheelEvent_OverAnyOtherWidget_ScrollsThroughTheAllBinding) {
   make_settings_page_tall();
   EXPECT_EQ(view_top(), 0.0);
-  tcl({"event", "generate", *app->preview_canvas, "<MouseWheel>", "-delta", -240});
+  tcl({"event", "generate", *app->settings().preview_canvas, "<MouseWheel>", "-delta", -240});
   EXPECT_GT(view_top(), 0.0);
   const std::string script = tcl({"bind", "all", "<MouseWheel>"});
   EXPECT_NE(script.find("break"), std::string::npos);

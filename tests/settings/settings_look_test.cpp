@@ -26,7 +26,7 @@ class SettingsLook : public settingstest::FormHand {
     settle();
   }
 
-  long long number(std::initializer_list<tk::Obj> words) { return app->interp->call(words).to_int(); }
+  long long number(std::initializer_list<tk::Obj> words) { return app->interp().call(words).to_int(); }
   Box root_box(const std::string& widget) {
     const long long x = number({"winfo", "rootx", widget});
     const long long y = number({"winfo", "rooty", widget});
@@ -35,13 +35,13 @@ class SettingsLook : public settingstest::FormHand {
 
   // Resizes the window and waits until it has that size and the preview was drawn again.
   void resize(int width, int height) {
-    tcl({"wm", "geometry", app->root, std::to_string(width) + "x" + std::to_string(height)});
+    tcl({"wm", "geometry", app->root(), std::to_string(width) + "x" + std::to_string(height)});
     ASSERT_TRUE(pump_until([&] {
-      return number({"winfo", "width", app->root}) == width &&
-             number({"winfo", "height", app->root}) == height && !app->preview_redraw_job;
+      return number({"winfo", "width", app->root()}) == width &&
+             number({"winfo", "height", app->root()}) == height && !app->settings().preview_redraw_job;
     }));
     settle();
-    ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+    ASSERT_TRUE(pump_until([&] { return !app->settings().preview_redraw_job; }));
   }
 
   // Text-bearing widgets shown on screen that get less room than they ask for, or reach past
@@ -98,24 +98,24 @@ class SettingsLook : public settingstest::FormHand {
   // The preview's texts that reach past the canvas, and a picture drawn for another size.
   std::vector<std::string> preview_clipped() {
     std::vector<std::string> out;
-    const std::string c = *app->preview_canvas;
+    const std::string c = *app->settings().preview_canvas;
     const long long width = number({"winfo", "width", c});
     const long long height = number({"winfo", "height", c});
-    const std::vector<std::string> items = app->interp->call({c, "find", "all"}).strings();
+    const std::vector<std::string> items = app->interp().call({c, "find", "all"}).strings();
     if (items.empty()) return {"nothing drawn"};
     std::vector<long long> background;
-    for (const tk::Obj& value : app->interp->call({c, "coords", items.front()}).elements())
+    for (const tk::Obj& value : app->interp().call({c, "coords", items.front()}).elements())
       background.push_back(static_cast<long long>(value.to_double()));
     if (background != std::vector<long long>{0, 0, width, height})
       out.push_back("drawn for " + testing::PrintToString(background) + ", the canvas is " +
                     std::to_string(width) + "x" + std::to_string(height));
     for (const std::string& item : items) {
       if (tcl({c, "type", item}) != "text") continue;
-      const std::vector<tk::Obj> box = app->interp->call({c, "bbox", item}).elements();
+      const std::vector<tk::Obj> box = app->interp().call({c, "bbox", item}).elements();
       if (box.size() != 4) continue;  // an empty text covers nothing
       if (box[0].to_int() < 0 || box[1].to_int() < 0 || box[2].to_int() > width || box[3].to_int() > height)
         out.push_back("\"" + tcl({c, "itemcget", item, "-text"}) + "\" spans " +
-                      app->interp->call({c, "bbox", item}).str() + " on " + std::to_string(width) + "x" +
+                      app->interp().call({c, "bbox", item}).str() + " on " + std::to_string(width) + "x" +
                       std::to_string(height));
     }
     return out;
@@ -131,33 +131,33 @@ TEST_F(SettingsLook, EveryText_IsWhole_AtTheMinimumAndTheDefaultSize_OnEveryPage
   const std::vector<Size> sizes = {{"minimum", 1280, 760}, {"default", 1480, 840}};
   for (const Size& size : sizes) {
     resize(size.width, size.height);
-    for (const auto& [key, page] : app->pages) {
-      app->show_page(key);
+    for (const auto& [key, page] : app->settings().pages) {
+      app->settings().show_page(key);
       app->set_status("已保存设置，圆环已按新配置生效");
       settle();
       std::vector<std::string> clipped;
-      collect_clipped(app->root, {}, clipped);
+      collect_clipped(app->root(), {}, clipped);
       EXPECT_TRUE(clipped.empty()) << size.name << " size, page " << key << ":\n"
                                    << testing::PrintToString(clipped);
       if (key == "launch" || key == "words")
-        keep_picture(app->root, std::string("window-") + size.name + "-" + key + ".ppm");
+        keep_picture(app->root(), std::string("window-") + size.name + "-" + key + ".ppm");
     }
     for (const char* presentation : {"圆环", "方形输入法"}) {
-      app->presentation_mode_var->set(presentation);
-      ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+      app->settings().presentation_mode_var->set(presentation);
+      ASSERT_TRUE(pump_until([&] { return !app->settings().preview_redraw_job; }));
       EXPECT_EQ(preview_clipped(), std::vector<std::string>{})
           << size.name << " size, preview of " << presentation;
-      keep_picture(*app->preview_canvas, std::string("preview-") + size.name + "-" +
-                                             (std::string(presentation) == "圆环" ? "radial" : "square") +
-                                             ".ppm");
+      keep_picture(*app->settings().preview_canvas,
+                   std::string("preview-") + size.name + "-" +
+                       (std::string(presentation) == "圆环" ? "radial" : "square") + ".ppm");
     }
-    app->presentation_mode_var->set("圆环");
+    app->settings().presentation_mode_var->set("圆环");
   }
 }
 
 TEST_F(SettingsLook, Preview_IsDrawnForTheCanvasRealSize_AndFollowsEveryResize) {
   // Drawn once before the window mapped; the canvas's first <Configure> draws it again.
-  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+  ASSERT_TRUE(pump_until([&] { return !app->settings().preview_redraw_job; }));
   EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << "as first shown";
   struct Size {
     int width;
@@ -166,7 +166,7 @@ TEST_F(SettingsLook, Preview_IsDrawnForTheCanvasRealSize_AndFollowsEveryResize) 
   std::set<long long> heights;
   for (const Size& size : std::vector<Size>{{1280, 760}, {1480, 1000}, {1300, 800}}) {
     resize(size.width, size.height);
-    heights.insert(number({"winfo", "height", *app->preview_canvas}));
+    heights.insert(number({"winfo", "height", *app->settings().preview_canvas}));
     EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << size.width << "x" << size.height;
   }
   EXPECT_EQ(heights.size(), 3u) << "each window height gives the canvas another height";
@@ -176,22 +176,22 @@ TEST_F(SettingsLook, Preview_RedrawnWhileTheWindowIsHidden_KeepsTheCanvasSize) {
   resize(1280, 760);
   click(button("后台隐藏"));
   ASSERT_TRUE(pump_until([&] { return window_state() == "withdrawn"; }));
-  app->config["rings"][0]["name"] = "隐藏时改名";
-  app->draw_preview();
+  app->config()["rings"][0]["name"] = "隐藏时改名";
+  app->settings().draw_preview();
   EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << "while hidden";
   app->show_settings();
   settle();
-  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job; }));
+  ASSERT_TRUE(pump_until([&] { return !app->settings().preview_redraw_job; }));
   EXPECT_EQ(preview_clipped(), std::vector<std::string>{}) << "shown again";
 }
 
 TEST_F(SettingsLook, BordersOfCardsAndPanels_KeepTheThemeColour_WhileAChildHasTheFocus) {
   const std::optional<std::string> entry =
-      bound_widget(app->pages.at("launch"), "-textvariable", app->hotkey_var->name());
+      bound_widget(app->settings().pages.at("launch"), "-textvariable", app->settings().hotkey_var->name());
   ASSERT_TRUE(entry);
   focus_on("launch", *entry);
   std::vector<std::string> checked;
-  std::vector<std::string> pending{app->root};
+  std::vector<std::string> pending{app->root()};
   while (!pending.empty()) {
     const std::string widget = pending.back();
     pending.pop_back();
@@ -206,13 +206,15 @@ TEST_F(SettingsLook, BordersOfCardsAndPanels_KeepTheThemeColour_WhileAChildHasTh
 }
 
 TEST_F(SettingsLook, WheelOnX11_Buttons4And5_ScrollThePageArea) {
-  const std::string page = app->pages.at("settings");
+  const std::string page = app->settings().pages.at("settings");
   tcl({"frame", page + ".tall", "-height", 3000, "-width", 10});
   tcl({"pack", page + ".tall"});
-  app->show_page("settings");
+  app->settings().show_page("settings");
   settle();
-  auto top = [&] { return app->interp->call({*app->scroll_canvas, "yview"}).elements().at(0).to_double(); };
-  const std::string over = *app->preview_canvas;
+  auto top = [&] {
+    return app->interp().call({*app->settings().scroll_canvas, "yview"}).elements().at(0).to_double();
+  };
+  const std::string over = *app->settings().preview_canvas;
   tcl({"event", "generate", over, "<ButtonPress>", "-button", 5, "-x", 10, "-y", 10, "-when", "now"});
   tcl({"event", "generate", over, "<ButtonRelease>", "-button", 5, "-x", 10, "-y", 10, "-when", "now"});
   const double down = top();
@@ -224,11 +226,11 @@ TEST_F(SettingsLook, WheelOnX11_Buttons4And5_ScrollThePageArea) {
 
 TEST_F(SettingsLook, FooterHideOverlay_HidesTheOverlayThatTestOverlayShowed) {
   click(button("测试圆环"));
-  ASSERT_TRUE(pump_until([&] { return app->overlay->visible.load(); }));
+  ASSERT_TRUE(pump_until([&] { return app->overlay().visible.load(); }));
   click(button("隐藏圆环"));
-  EXPECT_TRUE(pump_until([&] { return !app->overlay->visible; }));
-  ASSERT_TRUE(app->overlay->win);
-  EXPECT_EQ(tcl({"winfo", "ismapped", *app->overlay->win}), "0");
+  EXPECT_TRUE(pump_until([&] { return !app->overlay().visible; }));
+  ASSERT_TRUE(app->overlay().win);
+  EXPECT_EQ(tcl({"winfo", "ismapped", *app->overlay().win}), "0");
 }
 
 }  // namespace

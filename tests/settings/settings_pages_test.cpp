@@ -18,68 +18,67 @@ class SettingsPages : public settingstest::SettingsTest {
     start();
     settle();
     // Every preview drawing sets the preview's title: count the drawings by its writes.
-    app->preview_title_var->on_write([this] { ++draws; });
+    app->settings().preview_title_var->on_write([this] { ++draws; });
   }
   int draws = 0;
 };
 
 TEST_F(SettingsPages, ItemsPerRowWrite_SchedulesAPreviewRedraw) {
-  app->square_items_per_row_var->set("7");
-  ASSERT_TRUE(app->preview_redraw_job.has_value());
-  EXPECT_TRUE(app->preview_redraw_job->pending());
-  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job.has_value(); }));
+  app->settings().square_items_per_row_var->set("7");
+  ASSERT_TRUE(app->settings().preview_redraw_job.has_value());
+  EXPECT_TRUE(app->settings().preview_redraw_job->pending());
+  ASSERT_TRUE(pump_until([&] { return !app->settings().preview_redraw_job.has_value(); }));
   EXPECT_EQ(draws, 1);
 }
 
 TEST_F(SettingsPages, ScheduledRedraws_InABurst_MergeIntoOneJobAndOneDrawing) {
-  app->schedule_preview_redraw();
-  const tk::Job first = *app->preview_redraw_job;
-  app->schedule_preview_redraw();
-  const tk::Job second = *app->preview_redraw_job;
-  app->schedule_preview_redraw();
+  app->settings().schedule_preview_redraw();
+  const tk::Job first = *app->settings().preview_redraw_job;
+  app->settings().schedule_preview_redraw();
+  const tk::Job second = *app->settings().preview_redraw_job;
+  app->settings().schedule_preview_redraw();
   EXPECT_FALSE(first.pending());
   EXPECT_FALSE(second.pending());
-  ASSERT_TRUE(app->preview_redraw_job.has_value());
-  EXPECT_TRUE(app->preview_redraw_job->pending());
+  ASSERT_TRUE(app->settings().preview_redraw_job.has_value());
+  EXPECT_TRUE(app->settings().preview_redraw_job->pending());
   EXPECT_EQ(draws, 0) << "nothing is drawn before the delay";
 
-  ASSERT_TRUE(pump_until([&] { return !app->preview_redraw_job.has_value(); }));
+  ASSERT_TRUE(pump_until([&] { return !app->settings().preview_redraw_job.has_value(); }));
   EXPECT_EQ(draws, 1);
-  for (int step = 0; step < 200; ++step) app->interp->do_one_event();
+  for (int step = 0; step < 200; ++step) app->interp().do_one_event();
   EXPECT_EQ(draws, 1) << "no second drawing follows";
 }
 
 TEST_F(SettingsPages, DirectDrawing_WhileARedrawIsPending_CancelsIt) {
-  app->schedule_preview_redraw();
-  const tk::Job pending = *app->preview_redraw_job;
-  app->show_page("words");  // draws the preview at once
+  app->settings().schedule_preview_redraw();
+  const tk::Job pending = *app->settings().preview_redraw_job;
+  app->settings().show_page("words");  // draws the preview at once
   EXPECT_EQ(draws, 1);
   EXPECT_FALSE(pending.pending());
-  EXPECT_FALSE(app->preview_redraw_job.has_value());
+  EXPECT_FALSE(app->settings().preview_redraw_job.has_value());
 }
 
 TEST_F(SettingsPages, ScheduledRedraw_StartsNoJob_OnceExiting) {
-  app->draw_preview();  // ends a redraw the start may have left pending
-  ASSERT_FALSE(app->preview_redraw_job.has_value());
-  app->exiting = true;
-  app->schedule_preview_redraw();
-  EXPECT_FALSE(app->preview_redraw_job.has_value());
-  app->exiting = false;  // let the fixture's shutdown run in full
+  app->settings().draw_preview();  // ends a redraw the start may have left pending
+  ASSERT_FALSE(app->settings().preview_redraw_job.has_value());
+  app->exit_app();
+  app->settings().schedule_preview_redraw();
+  EXPECT_FALSE(app->settings().preview_redraw_job.has_value());
 }
 
 TEST_F(SettingsPages, Shutdown_CancelsThePendingRedraw) {
-  app->schedule_preview_redraw();
-  const tk::Job pending = *app->preview_redraw_job;
+  app->settings().schedule_preview_redraw();
+  const tk::Job pending = *app->settings().preview_redraw_job;
   app->exit_app();
   EXPECT_FALSE(pending.pending());
-  EXPECT_FALSE(app->preview_redraw_job.has_value());
+  EXPECT_FALSE(app->settings().preview_redraw_job.has_value());
   EXPECT_EQ(draws, 0);
 }
 
 TEST_F(SettingsPages, CreateCard_BuildsAnUnplacedCardWithItsTitle_AndASubtitleOnlyWhenGiven) {
-  const std::string page = app->pages.at("settings");
-  const auto [plain, plain_body] = app->create_card(page, "标题");
-  const auto [full, full_body] = app->create_card(page, "标题", "说明文字");
+  const std::string page = app->settings().pages.at("settings");
+  const auto [plain, plain_body] = app->settings().create_card(page, "标题");
+  const auto [full, full_body] = app->settings().create_card(page, "标题", "说明文字");
   for (const std::string& card : {plain, full}) {
     EXPECT_EQ(tcl({"winfo", "manager", card}), "") << "the caller places the card";
     EXPECT_EQ(option(card, "-bg"), UI_SURFACE);
@@ -92,16 +91,16 @@ TEST_F(SettingsPages, CreateCard_BuildsAnUnplacedCardWithItsTitle_AndASubtitleOn
   EXPECT_EQ(option(full + ".header.subtitle", "-text"), "说明文字");
   EXPECT_EQ(option(full + ".header.subtitle", "-fg"), UI_MUTED);
   EXPECT_EQ(option(full_body, "-style"), "Card.TFrame");
-  EXPECT_EQ(app->interp->call({full_body, "cget", "-padding"}).strings(),
+  EXPECT_EQ(app->interp().call({full_body, "cget", "-padding"}).strings(),
             (std::vector<std::string>{"14", "12", "14", "14"}));
 }
 
 TEST_F(SettingsPages, TabInABoundEntry_BecomesTheTriggerText_AndKeepsTheFocus) {
-  const std::string entry = app->pages.at("launch") + ".trigger";
-  tk::Var value(*app->interp, "settings_test_trigger", "ctrl+alt+space");
+  const std::string entry = app->settings().pages.at("launch") + ".trigger";
+  tk::Var value(app->interp(), "settings_test_trigger", "ctrl+alt+space");
   tcl({"ttk::entry", entry, "-textvariable", value.name()});
   tcl({"pack", entry});
-  app->bind_tab_as_key(entry, value);
+  app->settings().bind_tab_as_key(entry, value);
   settle();
   struct Row {
     const char* name;
@@ -125,7 +124,7 @@ TEST_F(SettingsPages, TabInABoundEntry_BecomesTheTriggerText_AndKeepsTheFocus) {
     tcl({"focus", "-force", entry});
     // Key events go to the focus window: wait until the server has moved the focus there.
     for (int step = 0; step < 2000 && tcl({"focus"}) != entry; ++step) {
-      app->interp->update();
+      app->interp().update();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(tcl({"focus"}), entry) << row.name;

@@ -47,7 +47,7 @@ class SettingsPreview : public settingstest::SettingsTest {
 
   // A fixed canvas size, so that the geometry is the one worked out by hand.
   void size_canvas(int width, int height) {
-    const std::string c = *app->preview_canvas;
+    const std::string c = *app->settings().preview_canvas;
     tcl({"pack", "forget", c});
     tcl({"place", c, "-in", tcl({"winfo", "parent", c}), "-x", 0, "-y", 0, "-width", width, "-height",
          height});
@@ -56,27 +56,30 @@ class SettingsPreview : public settingstest::SettingsTest {
     ASSERT_EQ(std::stoi(tcl({"winfo", "height", c})), height);
   }
 
-  void set_square(bool square) { app->presentation_mode_var->set(square ? "方形输入法" : "圆环"); }
+  void set_square(bool square) { app->settings().presentation_mode_var->set(square ? "方形输入法" : "圆环"); }
 
   // A form field of the appearance page laid over the stored appearance.
   void type_appearance(const std::string& key, const std::string& text) {
-    app->appearance_vars[key] = std::make_unique<tk::Var>(*app->interp, "preview_test_" + key, tk::Obj(text));
+    app->settings().appearance_vars[key] =
+        std::make_unique<tk::Var>(app->interp(), "preview_test_" + key, tk::Obj(text));
   }
 
   std::vector<Item> items() {
     std::vector<Item> found;
-    for (const std::string& id : app->interp->call({*app->preview_canvas, "find", "all"}).strings()) {
+    for (const std::string& id :
+         app->interp().call({*app->settings().preview_canvas, "find", "all"}).strings()) {
       Item item;
       item.id = std::stoll(id);
-      item.type = tcl({*app->preview_canvas, "type", id});
-      for (const tk::Obj& value : app->interp->call({*app->preview_canvas, "coords", id}).elements())
+      item.type = tcl({*app->settings().preview_canvas, "type", id});
+      for (const tk::Obj& value :
+           app->interp().call({*app->settings().preview_canvas, "coords", id}).elements())
         item.coords.push_back(value.to_double());
       found.push_back(std::move(item));
     }
     return found;
   }
   std::string cget(const Item& item, const std::string& name) {
-    return tcl({*app->preview_canvas, "itemcget", item.id, name});
+    return tcl({*app->settings().preview_canvas, "itemcget", item.id, name});
   }
   std::vector<Item> of_type(const std::string& type) {
     std::vector<Item> found;
@@ -110,7 +113,8 @@ class SettingsPreview : public settingstest::SettingsTest {
     const std::vector<double> drawing = items().at(0).coords;
     std::vector<std::string> found;
     for (const Item& item : of_type("text")) {
-      const std::vector<tk::Obj> box = app->interp->call({*app->preview_canvas, "bbox", item.id}).elements();
+      const std::vector<tk::Obj> box =
+          app->interp().call({*app->settings().preview_canvas, "bbox", item.id}).elements();
       if (box.size() == 4 && (box[0].to_double() < 0 || box[1].to_double() < 0 ||
                               box[2].to_double() > drawing[2] || box[3].to_double() > drawing[3]))
         found.push_back(cget(item, "-text"));
@@ -130,8 +134,8 @@ constexpr double kCx = 195;
 constexpr double kCy = 266.5;
 
 TEST_F(SettingsPreview, Radial_WorkedExample_PlacesPanelRingsPointerTitleAndLegend) {
-  app->draw_preview();
-  EXPECT_EQ(app->preview_title_var->get(), "圆环预览");
+  app->settings().draw_preview();
+  EXPECT_EQ(app->settings().preview_title_var->get(), "圆环预览");
   const std::vector<Item> all = items();
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[0].type, "rectangle");
@@ -201,8 +205,8 @@ TEST_F(SettingsPreview, Radial_CurrentRing_FirstItemHovered_OthersActive_OtherRi
   };
   const std::vector<Row> rows = {{"second", 1, 1}, {"beyond the last", 99, 2}, {"negative", -3, 0}};
   for (const Row& row : rows) {
-    app->selected_ring_index = row.selected;
-    app->draw_preview();
+    app->settings().selected_ring_index = row.selected;
+    app->settings().draw_preview();
     for (int i = 0; i < 3; ++i) {
       const std::vector<std::string> got = fills(arcs_of_radius((68 + 66 * i + 58) * kScale));
       std::vector<std::string> want(6, i == row.current ? "#f7f7f8" : "#303136");
@@ -215,7 +219,7 @@ TEST_F(SettingsPreview, Radial_CurrentRing_FirstItemHovered_OthersActive_OtherRi
 TEST_F(SettingsPreview, Radial_TypedOpacity_BlendsFillsOverTheDarkPanel_AndLegendKeepsFullColours) {
   type_appearance("ring_opacity", " 0.5 ");
   type_appearance("inactive_fill", "#ff0000");
-  app->draw_preview();
+  app->settings().draw_preview();
   const std::vector<std::string> outer = fills(arcs_of_radius((68 + 66 * 2 + 58) * kScale));
   EXPECT_EQ(outer.at(0), overlay::blend_hex_color("#ff0000", UI_PREVIEW_BG, 0.5));
   const std::vector<std::string> inner = fills(arcs_of_radius((68 + 58) * kScale));
@@ -227,9 +231,9 @@ TEST_F(SettingsPreview, Radial_TypedOpacity_BlendsFillsOverTheDarkPanel_AndLegen
 }
 
 TEST_F(SettingsPreview, Radial_RingWithoutItems_KeepsItsPlaceAndDrawsNothing) {
-  app->config["rings"][1]["items"] = Json::array();
-  app->selected_ring_index = 1;
-  app->draw_preview();
+  app->config()["rings"][1]["items"] = Json::array();
+  app->settings().selected_ring_index = 1;
+  app->settings().draw_preview();
   EXPECT_TRUE(arcs_of_radius((68 + 66 + 58) * kScale).empty());
   EXPECT_EQ(arcs_of_radius((68 + 66 * 2 + 58) * kScale).size(), 6u);
   for (const std::string& fill : fills(of_type("arc"))) EXPECT_NE(fill, "#ffffff") << "no hovered slice";
@@ -237,32 +241,32 @@ TEST_F(SettingsPreview, Radial_RingWithoutItems_KeepsItsPlaceAndDrawsNothing) {
 }
 
 TEST_F(SettingsPreview, Radial_Title_FallsBackToTheRingNumber_AndShowsEmptyTextsAsEmpty) {
-  app->config["rings"][1] = Json{{"items", Json::array({"a"})}};
-  app->config["rings"][2]["name"] = "";
-  app->selected_ring_index = 1;
-  app->draw_preview();
+  app->config()["rings"][1] = Json{{"items", Json::array({"a"})}};
+  app->config()["rings"][2]["name"] = "";
+  app->settings().selected_ring_index = 1;
+  app->settings().draw_preview();
   EXPECT_TRUE(text_item("当前环：环2 (2)").has_value());
-  app->selected_ring_index = 2;
-  app->draw_preview();
+  app->settings().selected_ring_index = 2;
+  app->settings().draw_preview();
   EXPECT_TRUE(text_item("当前环： (3)").has_value());
 }
 
 TEST_F(SettingsPreview, Radial_EmptyRings_DrawTheDefaultRings) {
-  app->config["rings"] = Json::array();
-  app->draw_preview();
+  app->config()["rings"] = Json::array();
+  app->settings().draw_preview();
   EXPECT_EQ(arcs_of_radius((68 + 66 * 2 + 58) * kScale).size(), 6u);
   EXPECT_TRUE(text_item("当前环：景别 (1)").has_value());
 }
 
 TEST_F(SettingsPreview, Radial_Centre_DiscWithHintsOrSegmentSlicesWithShadowedLabels) {
-  app->draw_preview();
+  app->settings().draw_preview();
   ASSERT_TRUE(text_item("激活中").has_value());
   EXPECT_EQ(text_item("激活中")->coords, (std::vector<double>{kCx, kCy - 6}));
   EXPECT_EQ(text_item("Tab")->coords, (std::vector<double>{kCx, kCy + 16}));
   EXPECT_EQ(cget(*text_item("Tab"), "-fill"), "#a8a8ad");
 
-  app->config["center_segments"] = Json::array({"甲", "乙", "丙"});
-  app->draw_preview();
+  app->config()["center_segments"] = Json::array({"甲", "乙", "丙"});
+  app->settings().draw_preview();
   EXPECT_FALSE(text_item("激活中").has_value());
   EXPECT_FALSE(text_item("Tab").has_value());
   const double radius = 68 * kScale;
@@ -293,8 +297,8 @@ TEST_F(SettingsPreview, Radial_CentreLabels_SitFurtherOutFromNineSegments) {
   for (const Row& row : std::vector<Row>{{1, 0.62}, {8, 0.62}, {9, 0.68}}) {
     Json segments = Json::array();
     for (int i = 0; i < row.count; ++i) segments.push_back("s" + std::to_string(i));
-    app->config["center_segments"] = segments;
-    app->draw_preview();
+    app->config()["center_segments"] = segments;
+    app->settings().draw_preview();
     EXPECT_EQ(arcs_of_radius(radius).size(), static_cast<size_t>(row.count));
     const std::optional<Item> first = text_item("s0");
     ASSERT_TRUE(first.has_value()) << row.count;
@@ -306,9 +310,9 @@ TEST_F(SettingsPreview, Radial_CentreLabels_SitFurtherOutFromNineSegments) {
 }
 
 TEST_F(SettingsPreview, Radial_EmptyLabel_GetsItsSliceAndNoText) {
-  app->config["rings"] = Json::array({ring("a", "1", {"", "   ", "x"})});
-  app->config["center_segments"] = Json::array({"c"});
-  app->draw_preview();
+  app->config()["rings"] = Json::array({ring("a", "1", {"", "   ", "x"})});
+  app->config()["center_segments"] = Json::array({"c"});
+  app->settings().draw_preview();
   const size_t arcs = of_type("arc").size();
   EXPECT_EQ(arcs, 3u + 1u);
   EXPECT_FALSE(text_item("").has_value()) << "neither the empty nor the blank label is written";
@@ -319,8 +323,8 @@ TEST_F(SettingsPreview, Radial_SmallMenu_IsNotEnlarged) {
   type_appearance("ring_thickness", "20");
   type_appearance("first_ring_radius", "40");
   type_appearance("ring_gap", "4");
-  app->config["rings"] = Json::array({ring("a", "1", {"x", "y"})});
-  app->draw_preview();
+  app->config()["rings"] = Json::array({ring("a", "1", {"x", "y"})});
+  app->settings().draw_preview();
   // first_ring_radius 40 and thickness 20 give an inner radius of 20, at scale 1.
   EXPECT_EQ(arcs_of_radius(40).size(), 2u);
   const Item tip = of_type("oval").back();
@@ -345,7 +349,7 @@ TEST_F(SettingsPreview, Drawing_TakesTheCanvasSize_NeverLessThanThePictureNeeds_
     size_canvas(row.width, row.height);
     for (bool square : {false, true}) {
       set_square(square);
-      app->draw_preview();
+      app->settings().draw_preview();
       const double panel_bottom =
           square ? std::min(row.drawn_height - 110, 460.0) : std::min(row.drawn_height - 120, 515.0);
       EXPECT_EQ(items().at(0).coords, (std::vector<double>{0, 0, row.drawn_width, row.drawn_height}))
@@ -360,7 +364,7 @@ TEST_F(SettingsPreview, Drawing_TakesTheCanvasSize_NeverLessThanThePictureNeeds_
 
 TEST_F(SettingsPreview, Radial_Legend_GoesOnASecondLine_WhereOneLineWouldPassThePanelEdge) {
   size_canvas(304, 400);
-  app->draw_preview();
+  app->settings().draw_preview();
   const std::vector<Item> rectangles = of_type("rectangle");
   ASSERT_EQ(rectangles.size(), 6u);
   // Title at 280 + 24, the legend 42 below it; the last entry starts a line 26 px lower.
@@ -372,10 +376,10 @@ TEST_F(SettingsPreview, Radial_Legend_GoesOnASecondLine_WhereOneLineWouldPassThe
 
 TEST_F(SettingsPreview, LongRingName_IsShortenedInTheTitleAndTheCaption_AtThePanelEdge) {
   const std::string name = "常用短语、邮件签名与会议纪要的模板合集";
-  app->config["rings"][0]["name"] = name;
+  app->config()["rings"][0]["name"] = name;
   for (bool square : {false, true}) {
     set_square(square);
-    app->draw_preview();
+    app->settings().draw_preview();
     const std::vector<Item> all = of_type("text");
     const auto title = std::find_if(all.begin(), all.end(), [&](const Item& item) {
       return cget(item, "-text").starts_with(square ? "方形模式：常用" : "当前环：常用");
@@ -387,26 +391,26 @@ TEST_F(SettingsPreview, LongRingName_IsShortenedInTheTitleAndTheCaption_AtThePan
 }
 
 TEST_F(SettingsPreview, WithoutCanvas_OnlyDropsThePendingRedraw) {
-  app->schedule_preview_redraw();
-  const tk::Job pending = *app->preview_redraw_job;
-  const std::optional<std::string> canvas = app->preview_canvas;
-  app->preview_canvas.reset();
-  app->preview_title_var->set("unchanged");
-  app->draw_preview();
-  app->preview_canvas = canvas;
+  app->settings().schedule_preview_redraw();
+  const tk::Job pending = *app->settings().preview_redraw_job;
+  const std::optional<std::string> canvas = app->settings().preview_canvas;
+  app->settings().preview_canvas.reset();
+  app->settings().preview_title_var->set("unchanged");
+  app->settings().draw_preview();
+  app->settings().preview_canvas = canvas;
   EXPECT_FALSE(pending.pending());
-  EXPECT_FALSE(app->preview_redraw_job.has_value());
-  EXPECT_EQ(app->preview_title_var->get(), "unchanged");
+  EXPECT_FALSE(app->settings().preview_redraw_job.has_value());
+  EXPECT_EQ(app->settings().preview_title_var->get(), "unchanged");
 }
 
 TEST_F(SettingsPreview, DebouncedRedraw_FollowsThePresentationChosenInTheForm) {
   set_square(true);
-  app->schedule_preview_redraw();
-  ASSERT_TRUE(pump_until([&] { return app->preview_title_var->get() == "方形预览"; }));
+  app->settings().schedule_preview_redraw();
+  ASSERT_TRUE(pump_until([&] { return app->settings().preview_title_var->get() == "方形预览"; }));
   EXPECT_TRUE(text_item("方形模式：景别 · 每行 5 个").has_value());
   set_square(false);
-  app->schedule_preview_redraw();
-  ASSERT_TRUE(pump_until([&] { return app->preview_title_var->get() == "圆环预览"; }));
+  app->settings().schedule_preview_redraw();
+  ASSERT_TRUE(pump_until([&] { return app->settings().preview_title_var->get() == "圆环预览"; }));
   EXPECT_TRUE(text_item("当前环：景别 (1)").has_value());
 }
 
@@ -417,16 +421,16 @@ class SquarePreview : public SettingsPreview {
   void SetUp() override {
     SettingsPreview::SetUp();
     set_square(true);
-    app->config["rings"] = Json::array(
+    app->config()["rings"] = Json::array(
         {ring("a", "1", numbered(12)), ring("b", "2", {"x"}), ring("c", "3", {"y"}), ring("d", "4", {"z"})});
-    app->square_items_per_row_var->set("5");
+    app->settings().square_items_per_row_var->set("5");
   }
   std::vector<Item> rectangles() { return of_type("rectangle"); }
 };
 
 TEST_F(SquarePreview, WorkedExample_FourLayers_PanelTabsCellsCaptionAndHint) {
-  app->draw_preview();
-  EXPECT_EQ(app->preview_title_var->get(), "方形预览");
+  app->settings().draw_preview();
+  EXPECT_EQ(app->settings().preview_title_var->get(), "方形预览");
   const std::vector<Item> rects = rectangles();
   // Background, square panel, four tabs, twelve cells: the dark radial panel is left out.
   ASSERT_EQ(rects.size(), 2u + 4u + 12u);
@@ -486,14 +490,15 @@ TEST_F(SquarePreview, KeyHint_StaysOneLineWhereItFits_ElseBreaksAfterItsFirstCla
   const std::vector<Row> rows = {{"wide", 600, 1}, {"the window's", 386, 2}, {"least", 304, 3}};
   for (const Row& row : rows) {
     size_canvas(row.width, 560);
-    app->draw_preview();
+    app->settings().draw_preview();
     const Item hint = of_type("text").back();
     const std::string text = cget(hint, "-text");
     std::string joined = text;
     if (const size_t at = joined.find('\n'); at != std::string::npos) joined.erase(at, 1);
     EXPECT_EQ(joined, whole) << row.name;
     EXPECT_EQ(text != whole, row.lines > 1) << row.name;
-    const std::vector<tk::Obj> box = app->interp->call({*app->preview_canvas, "bbox", hint.id}).elements();
+    const std::vector<tk::Obj> box =
+        app->interp().call({*app->settings().preview_canvas, "bbox", hint.id}).elements();
     ASSERT_EQ(box.size(), 4u);
     const double lines = (box[3].to_double() - box[1].to_double()) /
                          std::stod(tcl({"font", "metrics", cget(hint, "-font"), "-linespace"}));
@@ -510,8 +515,8 @@ TEST_F(SquarePreview, ItemsPerRowTexts_AreReadAsAWholeNumberFrom1To9) {
   const std::vector<Row> rows = {{"", 5},   {"abc", 5}, {"3.9", 3}, {" 0 ", 1},
                                  {"-2", 1}, {"12", 9},  {"inf", 5}};
   for (const Row& row : rows) {
-    app->square_items_per_row_var->set(row.text);
-    app->draw_preview();
+    app->settings().square_items_per_row_var->set(row.text);
+    app->settings().draw_preview();
     EXPECT_TRUE(text_item("方形模式：a · 每行 " + std::to_string(row.per_row) + " 个").has_value())
         << row.text;
     const size_t cells = static_cast<size_t>(std::min(12, row.per_row * 3));
@@ -520,9 +525,9 @@ TEST_F(SquarePreview, ItemsPerRowTexts_AreReadAsAWholeNumberFrom1To9) {
 }
 
 TEST_F(SquarePreview, OnlyThreeRowsAreShown) {
-  app->config["rings"][0]["items"] = Json::array();
-  for (const std::string& label : numbered(20)) app->config["rings"][0]["items"].push_back(label);
-  app->draw_preview();
+  app->config()["rings"][0]["items"] = Json::array();
+  for (const std::string& label : numbered(20)) app->config()["rings"][0]["items"].push_back(label);
+  app->settings().draw_preview();
   EXPECT_EQ(rectangles().size(), 6u + 15u);
 }
 
@@ -531,19 +536,19 @@ TEST_F(SquarePreview, AWideLabelBeyondTheThirdRow_LowersTheLabelFontOfEveryCell)
     const std::string font = cget(of_type("text").at(5), "-font");
     return std::stoi(tcl({"font", "configure", font, "-size"}));
   };
-  app->draw_preview();
+  app->settings().draw_preview();
   EXPECT_EQ(first_label_size(), 9);
-  for (const std::string& label : numbered(8)) app->config["rings"][0]["items"].push_back(label);
-  app->config["rings"][0]["items"].push_back("一个很长很长的词条");
-  app->draw_preview();
+  for (const std::string& label : numbered(8)) app->config()["rings"][0]["items"].push_back(label);
+  app->config()["rings"][0]["items"].push_back("一个很长很长的词条");
+  app->settings().draw_preview();
   EXPECT_LT(first_label_size(), 9);
 }
 
 TEST_F(SquarePreview, LayerChoice_IsClamped_AndTheCentreLayerComesLast) {
-  app->config["center_segments"] = Json::array({"c1"});
-  app->config["center_square_shortcut"] = "5";
-  app->selected_ring_index = 99;
-  app->draw_preview();
+  app->config()["center_segments"] = Json::array({"c1"});
+  app->config()["center_square_shortcut"] = "5";
+  app->settings().selected_ring_index = 99;
+  app->settings().draw_preview();
   const std::vector<Item> rects = rectangles();
   ASSERT_GE(rects.size(), 7u);
   for (size_t tab = 0; tab < 5; ++tab)
@@ -552,22 +557,22 @@ TEST_F(SquarePreview, LayerChoice_IsClamped_AndTheCentreLayerComesLast) {
   EXPECT_EQ(centre_tab.rfind("5 ", 0), 0u) << centre_tab << ": the centre layer's shortcut, then its name";
   EXPECT_TRUE(text_item("方形模式：中心圆分区 · 每行 5 个").has_value());
 
-  app->selected_ring_index = -4;
-  app->draw_preview();
+  app->settings().selected_ring_index = -4;
+  app->settings().draw_preview();
   EXPECT_EQ(cget(rectangles()[2], "-fill"), "#f7f7f8");
 }
 
 TEST_F(SquarePreview, LayerWithoutItems_ShowsNoCells_AndNamelessLayersShowTheirNumber) {
-  app->config["rings"][0] = Json{{"items", Json::array()}};
-  app->draw_preview();
+  app->config()["rings"][0] = Json{{"items", Json::array()}};
+  app->settings().draw_preview();
   EXPECT_EQ(rectangles().size(), 6u);
   EXPECT_TRUE(text_item("1 环1").has_value());
   EXPECT_TRUE(text_item("方形模式：环1 · 每行 5 个").has_value());
 }
 
 TEST_F(SquarePreview, NoLayers_DrawsThePanelAndTheHint) {
-  app->config["rings"] = Json::array();
-  app->draw_preview();
+  app->config()["rings"] = Json::array();
+  app->settings().draw_preview();
   EXPECT_EQ(rectangles().size(), 2u);
   EXPECT_EQ(texts().size(), 1u);
 }

@@ -17,16 +17,16 @@ class ShortcutRecorder : public settingstest::WordsTest {
     WordsTest::SetUp();
     start();
     settle();
-    app->monotonic_clock = [this] { return now; };
+    app->set_clock([this] { return now; });
   }
   // Opens a recording whose setter notes what it gets.
   void open(bool allow_mouse, const std::optional<std::string>& parent = std::nullopt) {
-    app->record_shortcut([this](const std::string& value) { recorded.push_back(value); }, allow_mouse,
-                         parent);
+    app->settings().record_shortcut([this](const std::string& value) { recorded.push_back(value); },
+                                    allow_mouse, parent);
     settle();
   }
-  bool open_now() const { return app->shortcut_recorder_dialog.has_value(); }
-  std::string dialog_text() const { return app->shortcut_recorder_value_var->get(); }
+  bool open_now() const { return app->settings().shortcut_recorder_dialog.has_value(); }
+  std::string dialog_text() const { return app->settings().shortcut_recorder_value_var->get(); }
   // The record button that sits on the same parent as an entry bound to `var`.
   void invoke(const std::optional<std::string>& button) {
     ASSERT_TRUE(button.has_value());
@@ -41,7 +41,7 @@ class ShortcutRecorder : public settingstest::WordsTest {
 TEST_F(ShortcutRecorder, OpensTheModalWindowWithItsTextAndCancelButton_OverTheSettingsWindow) {
   open(false);
   ASSERT_TRUE(open_now());
-  const std::string dialog = *app->shortcut_recorder_dialog;
+  const std::string dialog = *app->settings().shortcut_recorder_dialog;
   EXPECT_EQ(tcl({"wm", "title", dialog}), "录制快捷键");
   EXPECT_EQ(tcl({"wm", "transient", dialog}), ".");
   EXPECT_EQ(tcl({"wm", "resizable", dialog}), "0 0");
@@ -74,8 +74,8 @@ TEST_F(ShortcutRecorder, KeysPressedInTheWindow_CompleteWithTheCombination_OrSta
   for (const Row& row : rows) {
     recorded.clear();
     open(false);
-    focus_on(*app->shortcut_recorder_dialog);
-    const std::string dialog = *app->shortcut_recorder_dialog;
+    focus_on(*app->settings().shortcut_recorder_dialog);
+    const std::string dialog = *app->settings().shortcut_recorder_dialog;
     for (const auto& [keysym, state] : row.keys) press_key(dialog, keysym, state);
     if (row.recorded) {
       EXPECT_EQ(recorded, std::vector<std::string>{*row.recorded}) << row.name;
@@ -133,12 +133,13 @@ TEST_F(ShortcutRecorder, MouseTriggers_FollowTheSettlingTimeAndTheDoubleClickWai
     open(row.allow_mouse);
     now += row.after_open;
     bool taken = false;
-    for (const std::string& trigger : row.triggers) taken = app->handle_shortcut_recording_mouse(trigger);
+    for (const std::string& trigger : row.triggers)
+      taken = app->settings().handle_shortcut_recording_mouse(trigger);
     EXPECT_EQ(taken, row.taken) << row.name;
     if (row.at_once) {
       EXPECT_EQ(recorded, std::vector<std::string>{*row.at_once}) << row.name;
       EXPECT_FALSE(open_now()) << row.name;
-      EXPECT_FALSE(app->shortcut_recorder_mouse_job.has_value())
+      EXPECT_FALSE(app->settings().shortcut_recorder_mouse_job.has_value())
           << row.name << ": the single press is cancelled";
       continue;
     }
@@ -148,22 +149,23 @@ TEST_F(ShortcutRecorder, MouseTriggers_FollowTheSettlingTimeAndTheDoubleClickWai
       EXPECT_EQ(recorded, std::vector<std::string>{*row.later}) << row.name;
       EXPECT_FALSE(open_now()) << row.name;
     } else {
-      EXPECT_FALSE(app->shortcut_recorder_mouse_job.has_value()) << row.name;
+      EXPECT_FALSE(app->settings().shortcut_recorder_mouse_job.has_value()) << row.name;
       EXPECT_TRUE(open_now()) << row.name;
-      app->cancel_shortcut_recording();
+      app->settings().cancel_shortcut_recording();
     }
   }
 }
 
 TEST_F(ShortcutRecorder, PhysicalButtonPresses_OnTheDesktop_ReachTheRecordingThroughTheEventPump) {
-  invoke(app->center_trigger_record_button);  // 触发键 of the fallback action: mouse triggers accepted
+  invoke(app->settings()
+             .center_trigger_record_button);  // 触发键 of the fallback action: mouse triggers accepted
   ASSERT_TRUE(open_now());
   now += 1.0;
   desk.click(sim::Button::x2);
   desk.click(sim::Button::x2);  // within the hook's double-click time
   ASSERT_TRUE(desk.settle());
   ASSERT_TRUE(pump_until([&] { return !open_now(); }));
-  EXPECT_EQ(app->center_trigger_var->get(), "double+mouse_x2");
+  EXPECT_EQ(app->settings().center_trigger_var->get(), "double+mouse_x2");
   EXPECT_EQ(status(), "已录制快捷键：double+mouse_x2");
 }
 
@@ -182,7 +184,7 @@ class ShortcutRecorderArmedTrigger : public ShortcutRecorder,
 
 TEST_P(ShortcutRecorderArmedTrigger, SwallowedByTheHook_CompletesWithTheTriggerFieldsText) {
   const ArmedTriggerRow& row = GetParam();
-  app->hotkey_var->set(row.trigger_field);
+  app->settings().hotkey_var->set(row.trigger_field);
   open(row.allow_mouse);
   desk.press("ctrl+alt+space");  // the hotkey hook was armed with this at start
   ASSERT_TRUE(desk.settle());
@@ -194,7 +196,7 @@ TEST_P(ShortcutRecorderArmedTrigger, SwallowedByTheHook_CompletesWithTheTriggerF
     EXPECT_TRUE(recorded.empty());
     EXPECT_TRUE(open_now());
   }
-  EXPECT_FALSE(app->overlay->visible) << "the trigger did not open the overlay";
+  EXPECT_FALSE(app->overlay().visible) << "the trigger did not open the overlay";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,26 +208,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ArmedTriggerRow>& info) { return std::string(info.param.name); });
 
 TEST_F(ShortcutRecorder, CancelCloseBoxAndANewRecording_EndWithoutCallingTheSetter) {
-  const std::string before = app->hotkey_var->get();
-  invoke(app->hotkey_record_button);
-  tcl({*find_by_text(*app->shortcut_recorder_dialog, "取消"), "invoke"});
+  const std::string before = app->settings().hotkey_var->get();
+  invoke(app->settings().hotkey_record_button);
+  tcl({*find_by_text(*app->settings().shortcut_recorder_dialog, "取消"), "invoke"});
   EXPECT_FALSE(open_now());
 
-  invoke(app->hotkey_record_button);
-  tcl({"eval", tcl({"wm", "protocol", *app->shortcut_recorder_dialog, "WM_DELETE_WINDOW"})});
+  invoke(app->settings().hotkey_record_button);
+  tcl({"eval", tcl({"wm", "protocol", *app->settings().shortcut_recorder_dialog, "WM_DELETE_WINDOW"})});
   EXPECT_FALSE(open_now());
 
-  invoke(app->hotkey_record_button);
+  invoke(app->settings().hotkey_record_button);
   now += 1.0;
-  EXPECT_TRUE(app->handle_shortcut_recording_mouse("mouse_middle"));
-  ASSERT_TRUE(app->shortcut_recorder_mouse_job.has_value());
-  const tk::Job pending = *app->shortcut_recorder_mouse_job;
+  EXPECT_TRUE(app->settings().handle_shortcut_recording_mouse("mouse_middle"));
+  ASSERT_TRUE(app->settings().shortcut_recorder_mouse_job.has_value());
+  const tk::Job pending = *app->settings().shortcut_recorder_mouse_job;
   open(false);  // a new recording closes the running one, with its pending press
   EXPECT_FALSE(pending.pending());
   EXPECT_TRUE(recorded.empty());
-  app->cancel_shortcut_recording();
-  app->cancel_shortcut_recording();  // nothing open: nothing happens
-  EXPECT_EQ(app->hotkey_var->get(), before);
+  app->settings().cancel_shortcut_recording();
+  app->settings().cancel_shortcut_recording();  // nothing open: nothing happens
+  EXPECT_EQ(app->settings().hotkey_var->get(), before);
   EXPECT_EQ(status(), "已就绪") << "no recording reported anything";
 }
 
@@ -235,14 +237,14 @@ TEST_F(ShortcutRecorder, ClosingGivesTheGrabBackToTheWindowThatHeldIt_WhileItExi
   tcl({"update"});
   tcl({"grab", "set", holder});
   open(false, holder);
-  EXPECT_EQ(tcl({"wm", "transient", *app->shortcut_recorder_dialog}), holder);
-  EXPECT_EQ(tcl({"grab", "current"}), *app->shortcut_recorder_dialog);
-  app->cancel_shortcut_recording();
+  EXPECT_EQ(tcl({"wm", "transient", *app->settings().shortcut_recorder_dialog}), holder);
+  EXPECT_EQ(tcl({"grab", "current"}), *app->settings().shortcut_recorder_dialog);
+  app->settings().cancel_shortcut_recording();
   EXPECT_EQ(tcl({"grab", "current"}), holder);
 
   open(false);
   tcl({"destroy", holder});
-  app->cancel_shortcut_recording();
+  app->settings().cancel_shortcut_recording();
   EXPECT_EQ(tcl({"grab", "current"}), "");
 }
 
@@ -254,26 +256,29 @@ TEST_F(ShortcutRecorder, EveryRecordButton_WritesItsOwnField_WithMouseTriggersWh
     bool mouse;
   };
   const std::vector<Row> rows = {
-      {"唤起快捷键", &app->hotkey_record_button, app->hotkey_var.get(), true},
-      {"方形模式层快捷键", &app->center_square_record_button, app->center_square_shortcut_var.get(), true},
-      {"触发键", &app->center_trigger_record_button, app->center_trigger_var.get(), true},
-      {"内容", &app->center_action_record_button, app->center_action_value_var.get(), false},
-      {"切换键", &app->ring_shortcut_record_button, app->ring_shortcut_var.get(), true},
+      {"唤起快捷键", &app->settings().hotkey_record_button, app->settings().hotkey_var.get(), true},
+      {"方形模式层快捷键", &app->settings().center_square_record_button,
+       app->settings().center_square_shortcut_var.get(), true},
+      {"触发键", &app->settings().center_trigger_record_button, app->settings().center_trigger_var.get(),
+       true},
+      {"内容", &app->settings().center_action_record_button, app->settings().center_action_value_var.get(),
+       false},
+      {"切换键", &app->settings().ring_shortcut_record_button, app->settings().ring_shortcut_var.get(), true},
   };
   for (const Row& row : rows) {
     // The centre square field and its button are off while the shortcut follows the rings, and
     // the fallback action's content records only for a key-combination action.
-    app->center_square_shortcut_auto_var->set_bool(false);
-    app->update_center_square_shortcut_controls();
-    app->center_action_type_var->set("发送快捷键");
+    app->settings().center_square_shortcut_auto_var->set_bool(false);
+    app->settings().update_center_square_shortcut_controls();
+    app->settings().center_action_type_var->set("发送快捷键");
     invoke(*row.button);
     ASSERT_TRUE(open_now()) << row.name;
     now += 1.0;
-    EXPECT_EQ(app->handle_shortcut_recording_mouse("mouse_middle"), row.mouse) << row.name;
-    app->cancel_shortcut_recording();
+    EXPECT_EQ(app->settings().handle_shortcut_recording_mouse("mouse_middle"), row.mouse) << row.name;
+    app->settings().cancel_shortcut_recording();
     invoke(*row.button);
-    focus_on(*app->shortcut_recorder_dialog);
-    press_key(*app->shortcut_recorder_dialog, "F8", 4);
+    focus_on(*app->settings().shortcut_recorder_dialog);
+    press_key(*app->settings().shortcut_recorder_dialog, "F8", 4);
     EXPECT_EQ(row.var->get(), "ctrl+f8") << row.name;
   }
 }

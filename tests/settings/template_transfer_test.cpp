@@ -117,19 +117,19 @@ class TemplateTransfer : public settingstest::WordsTest {
   // A click on a words-page button, as the user's mouse gives it.
   void press_button(const std::string& text) {
     show_words();
-    const std::string button = *find_by_text(app->pages.at("words"), text);
+    const std::string button = *find_by_text(app->settings().pages.at("words"), text);
     const int width = std::stoi(tcl({"winfo", "width", button}));
     const int height = std::stoi(tcl({"winfo", "height", button}));
     click_at(button, width / 2, height / 2);
   }
-  std::string center_text() { return tcl({*app->center_segments_text, "get", "1.0", "end-1c"}); }
+  std::string center_text() { return tcl({*app->settings().center_segments_text, "get", "1.0", "end-1c"}); }
   void set_center_text(const std::string& text) {
-    tcl({*app->center_segments_text, "delete", "1.0", "end"});
-    tcl({*app->center_segments_text, "insert", "1.0", text});
+    tcl({*app->settings().center_segments_text, "delete", "1.0", "end"});
+    tcl({*app->settings().center_segments_text, "insert", "1.0", text});
   }
   std::vector<tk::DialogRequest> dialogs_of(tk::DialogKind kind) {
     std::vector<tk::DialogRequest> found;
-    for (const tk::DialogRequest& request : app->dialogs->record())
+    for (const tk::DialogRequest& request : app->dialogs().record())
       if (request.kind == kind) found.push_back(request);
     return found;
   }
@@ -145,20 +145,20 @@ class TemplateTransfer : public settingstest::WordsTest {
 
 TEST_F(TemplateTransfer, ExportChangeImportSave_GivesTheExportedRingsSegmentsAndAppearanceInTheConfigFile) {
   // Unsaved edits in the form count: a ring title, the centre segments, an appearance field.
-  app->item_rows[0]->title_var->set("一改");
+  app->settings().item_rows[0]->title_var->set("一改");
   set_center_text("官网 => url:www.example.com\n问候");
-  app->appearance_vars.at("ring_gap")->set("12");
+  app->settings().appearance_vars.at("ring_gap")->set("12");
   const std::string path = file("t.revivov.json");
-  app->dialogs->script({path, "ok"});
+  app->dialogs().script({path, "ok"});
   press_button("导出词库模板");
   EXPECT_EQ(status(), "词库模板已导出：" + path);
-  const tk::DialogRequest save = app->dialogs->record().at(0);
+  const tk::DialogRequest save = app->dialogs().record().at(0);
   EXPECT_EQ(save.title, "导出词库和外观");
   EXPECT_EQ(save.text, "revivov_词库模板.revivov.json");
   EXPECT_EQ(save.options.at("defaultextension"), ".revivov.json");
   EXPECT_EQ(save.options.at("filetypes"), "Revivov 模板 (*.revivov.json);JSON 文件 (*.json);所有文件 (*.*)");
-  EXPECT_EQ(app->dialogs->record().at(1).title, "导出完成");
-  EXPECT_EQ(app->dialogs->record().at(1).text, "词库、中心分区和外观已导出。");
+  EXPECT_EQ(app->dialogs().record().at(1).title, "导出完成");
+  EXPECT_EQ(app->dialogs().record().at(1).text, "词库、中心分区和外观已导出。");
 
   const std::string bytes = testsupport::read_file(dir / "t.revivov.json");
   EXPECT_TRUE(bytes.starts_with("{\n  \"format\": \"revivov-template\",\n  \"format_version\": 1,")) << bytes;
@@ -171,21 +171,21 @@ TEST_F(TemplateTransfer, ExportChangeImportSave_GivesTheExportedRingsSegmentsAnd
 
   // Changed after the export: another ring, another gap, other segments.
   press_button("新增");
-  app->appearance_vars.at("ring_gap")->set("20");
+  app->settings().appearance_vars.at("ring_gap")->set("20");
   set_center_text("别的");
-  app->dialogs->script({path, "yes", "ok"});
+  app->dialogs().script({path, "yes", "ok"});
   press_button("导入词库模板");
-  ASSERT_EQ(app->dialogs->unused_answers(), 0u);
+  ASSERT_EQ(app->dialogs().unused_answers(), 0u);
   EXPECT_EQ(status(), "已导入模板：" + path);
   EXPECT_EQ(list_entries(), (std::vector<std::string>{"1 · 甲 · 2项", "2 · 乙 · 2项"}));
-  EXPECT_EQ(app->appearance_vars.at("ring_gap")->get(), "12");
+  EXPECT_EQ(app->settings().appearance_vars.at("ring_gap")->get(), "12");
   EXPECT_EQ(center_text(), "官网 => url:https://www.example.com\n问候");
 
   // 保存设置 reads the centre segments back from their lines and the appearance from its fields.
-  const std::string save_button = *find_by_text(app->root, "保存设置");
+  const std::string save_button = *find_by_text(app->root(), "保存设置");
   click_at(save_button, std::stoi(tcl({"winfo", "width", save_button})) / 2,
            std::stoi(tcl({"winfo", "height", save_button})) / 2);
-  EXPECT_EQ(app->dialogs->record().back().title, "导入完成") << "no box of a refused save";
+  EXPECT_EQ(app->dialogs().record().back().title, "导入完成") << "no box of a refused save";
   const Json saved = Json::parse(testsupport::read_file(dir / "config.json"));
   EXPECT_EQ(saved["rings"], exported["rings"]);
   EXPECT_EQ(saved["center_segments"], Json::array({"官网 => url:https://www.example.com", "问候"}));
@@ -193,10 +193,10 @@ TEST_F(TemplateTransfer, ExportChangeImportSave_GivesTheExportedRingsSegmentsAnd
 }
 
 TEST_F(TemplateTransfer, ActionsAreCountedInTheQuestion_AndNoLeavesEverythingAsItWas) {
-  app->item_rows[0]->title_var->set("未保存");
-  const Json before = app->config;
+  app->settings().item_rows[0]->title_var->set("未保存");
+  const Json before = app->config();
   const std::string file_before = testsupport::read_file(dir / "config.json");
-  app->dialogs->script({path_text(kFixtures / "actions.revivov.json"), std::nullopt});
+  app->dialogs().script({path_text(kFixtures / "actions.revivov.json"), std::nullopt});
   press_button("导入词库模板");
   const std::vector<tk::DialogRequest> questions = dialogs_of(tk::DialogKind::YesNo);
   ASSERT_EQ(questions.size(), 1u);
@@ -204,30 +204,30 @@ TEST_F(TemplateTransfer, ActionsAreCountedInTheQuestion_AndNoLeavesEverythingAsI
   EXPECT_EQ(questions[0].text,
             "这个模板包含可执行动作：\n发送快捷键 2 项，打开文件/软件 0 项，打开网址 1 项。"
             "\n\n只导入你信任的模板。是否继续？");
-  EXPECT_EQ(app->config, before) << "not even the editor's edits are written back";
-  EXPECT_EQ(app->item_rows[0]->title_var->get(), "未保存");
+  EXPECT_EQ(app->config(), before) << "not even the editor's edits are written back";
+  EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), "未保存");
   EXPECT_EQ(center_text(), "旧分区");
-  EXPECT_EQ(app->center_square_shortcut_var->get(), "9");
+  EXPECT_EQ(app->settings().center_square_shortcut_var->get(), "9");
   EXPECT_EQ(testsupport::read_file(dir / "config.json"), file_before);
 }
 
 TEST_F(TemplateTransfer, YesFillsTheForm_RingOneLoaded_AndTheCentreShortcutBackToAutomatic) {
-  app->dialogs->script({path_text(kFixtures / "actions.revivov.json"), "yes", "ok"});
+  app->dialogs().script({path_text(kFixtures / "actions.revivov.json"), "yes", "ok"});
   const std::string file_before = testsupport::read_file(dir / "config.json");
   press_button("导入词库模板");
   EXPECT_EQ(list_entries(), (std::vector<std::string>{"1 · 常用 · 2项", "2 · 工具 · 2项"}));
   EXPECT_EQ(list_selection(), std::vector<std::string>{"0"});
-  EXPECT_EQ(app->ring_name_var->get(), "常用");
+  EXPECT_EQ(app->settings().ring_name_var->get(), "常用");
   EXPECT_EQ(row_texts(), (std::vector<std::string>{"你好|输入文字|", "复制|发送快捷键|ctrl+c"}));
-  EXPECT_EQ(app->center_square_shortcut_var->get(), "3");
-  EXPECT_TRUE(app->center_square_shortcut_auto_var->get_bool());
-  EXPECT_EQ(option(*app->center_square_shortcut_entry, "-state"), "disabled");
-  EXPECT_EQ(app->config["center_square_shortcut"], "3");
+  EXPECT_EQ(app->settings().center_square_shortcut_var->get(), "3");
+  EXPECT_TRUE(app->settings().center_square_shortcut_auto_var->get_bool());
+  EXPECT_EQ(option(*app->settings().center_square_shortcut_entry, "-state"), "disabled");
+  EXPECT_EQ(app->config()["center_square_shortcut"], "3");
   EXPECT_EQ(center_text(), "官网 => url:https://www.example.com");
-  EXPECT_EQ(app->appearance_vars.at("ring_gap")->get(), "7");
-  EXPECT_EQ(app->appearance_vars.at("ring_opacity")->get(), "0.85");
-  EXPECT_EQ(app->appearance_vars.at("active_fill")->get(), "#123456");
-  const tk::DialogRequest done = app->dialogs->record().back();
+  EXPECT_EQ(app->settings().appearance_vars.at("ring_gap")->get(), "7");
+  EXPECT_EQ(app->settings().appearance_vars.at("ring_opacity")->get(), "0.85");
+  EXPECT_EQ(app->settings().appearance_vars.at("active_fill")->get(), "#123456");
+  const tk::DialogRequest done = app->dialogs().record().back();
   EXPECT_EQ(done.title, "导入完成");
   EXPECT_EQ(done.text, "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。");
   EXPECT_EQ(testsupport::read_file(dir / "config.json"), file_before) << "an import saves nothing";
@@ -235,15 +235,15 @@ TEST_F(TemplateTransfer, YesFillsTheForm_RingOneLoaded_AndTheCentreShortcutBackT
 
 TEST_F(TemplateTransfer, TemplateWithOnlyTextIsImportedWithoutAQuestion) {
   testsupport::write_file(dir / "text.json", text_template());
-  app->dialogs->script({file("text.json"), "ok"});
+  app->dialogs().script({file("text.json"), "ok"});
   press_button("导入词库模板");
   EXPECT_TRUE(dialogs_of(tk::DialogKind::YesNo).empty());
   EXPECT_EQ(list_entries(), std::vector<std::string>{"1 · 甲 · 2项"});
 }
 
 TEST_F(TemplateTransfer, RefusedFileShowsImportFailed_AndChangesNothing) {
-  app->item_rows[0]->title_var->set("未保存");
-  const Json before = app->config;
+  app->settings().item_rows[0]->title_var->set("未保存");
+  const Json before = app->config();
   struct Row {
     const char* name;
     std::string bytes;
@@ -256,29 +256,30 @@ TEST_F(TemplateTransfer, RefusedFileShowsImportFailed_AndChangesNothing) {
   };
   for (const Row& row : rows) {
     testsupport::write_file(dir / "bad.json", row.bytes);
-    app->dialogs->script({file("bad.json"), "ok"});
+    app->dialogs().script({file("bad.json"), "ok"});
     press_button("导入词库模板");
-    const tk::DialogRequest box = app->dialogs->record().back();
+    const tk::DialogRequest box = app->dialogs().record().back();
     EXPECT_EQ(box.title, "导入失败") << row.name;
     EXPECT_EQ(box.text, row.message) << row.name;
     EXPECT_EQ(box.options.at("icon"), "error") << row.name;
-    EXPECT_EQ(app->config, before) << row.name;
-    EXPECT_EQ(app->item_rows[0]->title_var->get(), "未保存") << row.name;
+    EXPECT_EQ(app->config(), before) << row.name;
+    EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), "未保存") << row.name;
     EXPECT_EQ(center_text(), "旧分区") << row.name;
   }
 }
 
 TEST_F(TemplateTransfer, CancelledExportKeepsTheFormInTheDocument_AndWritesNothing) {
   set_center_text("新分区");
-  app->appearance_vars.at("ring_gap")->set("15");
-  app->appearance_vars.at("ring_thickness")->set("abc");
-  const Json thickness = app->config["appearance"]["ring_thickness"];
+  app->settings().appearance_vars.at("ring_gap")->set("15");
+  app->settings().appearance_vars.at("ring_thickness")->set("abc");
+  const Json thickness = app->config()["appearance"]["ring_thickness"];
   const std::vector<std::string> files = files_in_folder();
-  app->dialogs->script({std::nullopt});
+  app->dialogs().script({std::nullopt});
   press_button("导出词库模板");
-  EXPECT_EQ(app->config["center_segments"], Json::array({"新分区"}));
-  EXPECT_EQ(app->config["appearance"]["ring_gap"], 15);
-  EXPECT_EQ(app->config["appearance"]["ring_thickness"], thickness) << "a field that is no number is skipped";
+  EXPECT_EQ(app->config()["center_segments"], Json::array({"新分区"}));
+  EXPECT_EQ(app->config()["appearance"]["ring_gap"], 15);
+  EXPECT_EQ(app->config()["appearance"]["ring_thickness"], thickness)
+      << "a field that is no number is skipped";
   EXPECT_EQ(files_in_folder(), files);
 }
 
@@ -290,10 +291,10 @@ TEST_F(TemplateTransfer, FailedExportKeepsTheEarlierTemplateWhole) {
     throw OsError("磁盘已满", "rename", 112);
   };
   app->set_status("");
-  app->dialogs->script({file("t.revivov.json"), "ok"});
+  app->dialogs().script({file("t.revivov.json"), "ok"});
   press_button("导出词库模板");
   config::replace_file_step() = real;
-  const tk::DialogRequest box = app->dialogs->record().back();
+  const tk::DialogRequest box = app->dialogs().record().back();
   EXPECT_EQ(box.title, "导出失败");
   EXPECT_EQ(box.text, "磁盘已满");
   EXPECT_EQ(testsupport::read_file(dir / "t.revivov.json"), "earlier template");

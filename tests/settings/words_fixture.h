@@ -28,7 +28,7 @@ class WordsTest : public SettingsTest {
   void focus_on(const std::string& window) {
     tcl({"focus", "-force", window});
     for (int step = 0; step < 2000 && tcl({"focus"}) != window; ++step) {
-      app->interp->update();
+      app->interp().update();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(tcl({"focus"}), window);
@@ -51,39 +51,41 @@ class WordsTest : public SettingsTest {
   // A click in the middle of the ring list's entry `index`.
   void click_ring_entry(int index) {
     show_words();
-    const std::vector<tk::Obj> box = app->interp->call({*app->ring_list, "bbox", index}).elements();
+    const std::vector<tk::Obj> box =
+        app->interp().call({*app->settings().ring_list, "bbox", index}).elements();
     ASSERT_EQ(box.size(), 4u) << "entry " << index << " is not shown";
-    click_at(*app->ring_list, static_cast<int>(box[0].to_int() + 5),
+    click_at(*app->settings().ring_list, static_cast<int>(box[0].to_int() + 5),
              static_cast<int>(box[1].to_int() + box[3].to_int() / 2));
   }
   void show_words() {
-    app->show_page("words");
+    app->settings().show_page("words");
     tcl({"update"});
     settle();
   }
   // The ring list's entries and its selected entries.
   std::vector<std::string> list_entries() {
-    return app->interp->call({*app->ring_list, "get", 0, "end"}).strings();
+    return app->interp().call({*app->settings().ring_list, "get", 0, "end"}).strings();
   }
   std::vector<std::string> list_selection() {
-    return app->interp->call({*app->ring_list, "curselection"}).strings();
+    return app->interp().call({*app->settings().ring_list, "curselection"}).strings();
   }
   // The item rows as "title|type label|value".
   std::vector<std::string> row_texts() {
     std::vector<std::string> rows;
-    for (const auto& row : app->item_rows)
-      rows.push_back(row->title_var->get() + "|" + row->type_var->get() + "|" + app->item_row_value(*row));
+    for (const auto& row : app->settings().item_rows)
+      rows.push_back(row->title_var->get() + "|" + row->type_var->get() + "|" +
+                     app->settings().item_row_value(*row));
     return rows;
   }
   std::vector<std::string> index_labels() {
     std::vector<std::string> labels;
-    for (const auto& row : app->item_rows) labels.push_back(option(row->index_label, "-text"));
+    for (const auto& row : app->settings().item_rows) labels.push_back(option(row->index_label, "-text"));
     return labels;
   }
   std::string row_widget(size_t row, const std::string& part) {
-    return app->item_rows.at(row)->frame + "." + part;
+    return app->settings().item_rows.at(row)->frame + "." + part;
   }
-  const Json& ring(size_t index) { return app->config["rings"][index]; }
+  const Json& ring(size_t index) { return app->config()["rings"][index]; }
 };
 
 }  // namespace settingstest

@@ -17,14 +17,15 @@ class WordsPage : public settingstest::WordsTest {
     start(settingstest::rings_config(3));
     show_words();
   }
-  std::string page() { return app->pages.at("words"); }
+  std::string page() { return app->settings().pages.at("words"); }
 };
 
 TEST_F(WordsPage, ShowsTheRingCardBesideTheItemCard_WithTheirTitles) {
   EXPECT_TRUE(find_by_text(page(), "环层"));
   EXPECT_TRUE(find_by_text(page(), "词条配置"));
   EXPECT_TRUE(find_by_text(page(), "左侧是圆环显示标题，右侧是实际输入内容或动作内容。"));
-  const std::string rings_card = tcl({"winfo", "parent", tcl({"winfo", "parent", *app->ring_list})});
+  const std::string rings_card =
+      tcl({"winfo", "parent", tcl({"winfo", "parent", *app->settings().ring_list})});
   const std::string info = tcl({"grid", "info", rings_card});
   EXPECT_EQ(tcl({"dict", "get", info, "-column"}), "0");
   EXPECT_EQ(tcl({"dict", "get", info, "-sticky"}), "ns");
@@ -32,7 +33,7 @@ TEST_F(WordsPage, ShowsTheRingCardBesideTheItemCard_WithTheirTitles) {
 }
 
 TEST_F(WordsPage, RingListHasItsLook_AndKeepsItsSelectionWhenTextIsSelectedElsewhere) {
-  const std::string list = *app->ring_list;
+  const std::string list = *app->settings().ring_list;
   struct Row {
     const char* option;
     std::string value;
@@ -50,8 +51,8 @@ TEST_F(WordsPage, RingListHasItsLook_AndKeepsItsSelectionWhenTextIsSelectedElsew
       {"-highlightbackground", UI_BORDER},
   };
   for (const Row& row : rows) EXPECT_EQ(option(list, row.option), row.value) << row.option;
-  const std::string entry = app->pages.at("words") + ".select_test";
-  tk::Var text(*app->interp, "words_select_test", "选中的文字");
+  const std::string entry = app->settings().pages.at("words") + ".select_test";
+  tk::Var text(app->interp(), "words_select_test", "选中的文字");
   tcl({"ttk::entry", entry, "-textvariable", text.name()});
   tcl({entry, "selection", "range", 0, "end"});
   EXPECT_EQ(list_selection(), std::vector<std::string>{"0"});
@@ -71,31 +72,32 @@ TEST_F(WordsPage, RingButtonsCallTheirEditorCommands) {
   for (const Row& row : rows) {
     tcl({*find_by_text(page(), row.text), "invoke"});
     std::vector<std::string> names;
-    for (const Json& ring : app->config["rings"]) names.push_back(ring["name"].get<std::string>());
+    for (const Json& ring : app->config()["rings"]) names.push_back(ring["name"].get<std::string>());
     EXPECT_EQ(names, row.names_after) << row.text;
   }
   // The import and template buttons open their commands' file dialogs (cancelled here).
   for (const char* text : {"导入文件成环", "导入词库模板", "导出词库模板"}) {
-    app->dialogs->script({std::nullopt});
+    app->dialogs().script({std::nullopt});
     tcl({*find_by_text(page(), text), "invoke"});
   }
   std::vector<std::string> titles;
-  for (const tk::DialogRequest& request : app->dialogs->record()) titles.push_back(request.title);
+  for (const tk::DialogRequest& request : app->dialogs().record()) titles.push_back(request.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"导入文件成环", "导入词库和外观", "导出词库和外观"}));
 }
 
 TEST_F(WordsPage, RingFieldsAreBoundToTheRingVariables_AndTheRecordButtonTakesMouseTriggers) {
-  const std::string fields = tcl({"winfo", "parent", *app->ring_shortcut_entry});
-  EXPECT_EQ(option(fields + ".name", "-textvariable"), app->ring_name_var->name());
-  EXPECT_EQ(option(*app->ring_shortcut_entry, "-textvariable"), app->ring_shortcut_var->name());
+  const std::string fields = tcl({"winfo", "parent", *app->settings().ring_shortcut_entry});
+  EXPECT_EQ(option(fields + ".name", "-textvariable"), app->settings().ring_name_var->name());
+  EXPECT_EQ(option(*app->settings().ring_shortcut_entry, "-textvariable"),
+            app->settings().ring_shortcut_var->name());
   EXPECT_EQ(option(fields + ".name_label", "-text"), "环名");
   EXPECT_EQ(option(fields + ".shortcut_label", "-text"), "切换键");
-  app->monotonic_clock = [] { return 1e9; };
-  tcl({*app->ring_shortcut_record_button, "invoke"});
-  app->monotonic_clock = [] { return 2e9; };
-  EXPECT_TRUE(app->handle_shortcut_recording_mouse("mouse_middle"));
-  EXPECT_TRUE(app->handle_shortcut_recording_mouse("double+mouse_middle"));
-  EXPECT_EQ(app->ring_shortcut_var->get(), "double+mouse_middle");
+  app->set_clock([] { return 1e9; });
+  tcl({*app->settings().ring_shortcut_record_button, "invoke"});
+  app->set_clock([] { return 2e9; });
+  EXPECT_TRUE(app->settings().handle_shortcut_recording_mouse("mouse_middle"));
+  EXPECT_TRUE(app->settings().handle_shortcut_recording_mouse("double+mouse_middle"));
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "double+mouse_middle");
 }
 
 TEST_F(WordsPage, AddItemMenuOffersTheFourKinds_AndTheTableHeaderHasItsFourColumns) {
@@ -108,17 +110,22 @@ TEST_F(WordsPage, AddItemMenuOffersTheFourKinds_AndTheTableHeaderHasItsFourColum
   EXPECT_TRUE(find_by_text(page(), "删除空行"));
   for (const char* heading : {"#", "显示标题", "类型", "子文本 / 快捷键 / 路径 / 网址"})
     EXPECT_TRUE(find_by_text(page(), heading)) << heading;
-  EXPECT_EQ(option(*app->item_table_canvas, "-bg"), UI_FIELD);
-  ASSERT_FALSE(app->item_rows.empty());
-  EXPECT_EQ(tcl({"winfo", "parent", app->item_rows[0]->frame}), *app->item_table_canvas);
-  EXPECT_EQ(tcl({*app->item_table_canvas, "type", app->item_rows[0]->window_item}), "window");
-  EXPECT_EQ(tcl({*app->item_table_canvas, "coords", app->item_rows[0]->window_item}), "0.0 0.0");
-  EXPECT_EQ(tcl({*app->item_table_canvas, "itemcget", app->item_rows[0]->window_item, "-anchor"}), "nw");
+  EXPECT_EQ(option(*app->settings().item_table_canvas, "-bg"), UI_FIELD);
+  ASSERT_FALSE(app->settings().item_rows.empty());
+  EXPECT_EQ(tcl({"winfo", "parent", app->settings().item_rows[0]->frame}),
+            *app->settings().item_table_canvas);
+  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "type", app->settings().item_rows[0]->window_item}),
+            "window");
+  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "coords", app->settings().item_rows[0]->window_item}),
+            "0.0 0.0");
+  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "itemcget", app->settings().item_rows[0]->window_item,
+                 "-anchor"}),
+            "nw");
 }
 
 TEST_F(WordsPage, TheWheelOverTheRingListScrollsTheList_NotThePage) {
-  EXPECT_EQ(app->on_settings_mousewheel(*app->ring_list, "-120"), "");
-  EXPECT_EQ(app->on_settings_mousewheel(*app->item_table_canvas, "-120"), "break");
+  EXPECT_EQ(app->settings().on_settings_mousewheel(*app->settings().ring_list, "-120"), "");
+  EXPECT_EQ(app->settings().on_settings_mousewheel(*app->settings().item_table_canvas, "-120"), "break");
 }
 
 }  // namespace
