@@ -53,7 +53,10 @@ RadialInputApp::RadialInputApp(std::unique_ptr<SingleInstanceGuard> guard) : clo
 
 void RadialInputApp::start_services() {
   make_hook_listeners();
-  tray_ = std::make_unique<TrayIcon>(*this);
+  tray_ = std::make_unique<TrayIcon>(*interp_,
+                                     TrayIcon::Owner{[this](const char* kind) { post_app_event(kind); },
+                                                     [this](win::UINT command) { run_tray_command(command); },
+                                                     [this](const std::string& text) { set_status(text); }});
   settings_->build_ui();
   settings_->load_ring_editor(0);
   settings_->refresh_ring_list();

@@ -37,6 +37,34 @@ void cancel_job(std::optional<tk::Job>& job) {
 
 }  // namespace
 
+void RadialInputApp::run_tray_command(win::UINT command) {
+  switch (command) {
+    case platform::MENU_SHOW_SETTINGS:
+      show_settings();
+      break;
+    case platform::MENU_TEST_OVERLAY:
+      settings_->test_overlay();
+      break;
+    case platform::MENU_HIDE_OVERLAY:
+      overlay_->hide();
+      break;
+    case platform::MENU_OPEN_README:
+      open_readme();
+      break;
+    case platform::MENU_OPEN_APP_DIR:
+      open_app_dir();
+      break;
+    case platform::MENU_ABOUT:
+      show_about();
+      break;
+    case platform::MENU_EXIT:
+      exit_app();
+      break;
+    default:
+      break;
+  }
+}
+
 void RadialInputApp::show_settings() {
   interp_->call({"wm", "deiconify", root_});
   interp_->try_call({"wm", "state", root_, "normal"});

@@ -157,10 +157,11 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   std::string status_variable() const override { return status_var_->name(); }
 
   void start_services();
-  void make_hook_listeners();   // built with the callbacks that post App events
-  void start_hook_listeners();  // mouse, overlay keyboard, then hotkey with the form's trigger
-  void stop_hook_listeners();   // hotkey, mouse, then overlay keyboard
-  void drain_app_events();      // unless a drain is already running
+  void run_tray_command(win::UINT command);  // a menu entry of the notification-area icon
+  void make_hook_listeners();                // built with the callbacks that post App events
+  void start_hook_listeners();               // mouse, overlay keyboard, then hotkey with the form's trigger
+  void stop_hook_listeners();                // hotkey, mouse, then overlay keyboard
+  void drain_app_events();                   // unless a drain is already running
   void start_event_wake();
   void handle_app_event(const AppEvent& event);  // throws what the handler threw
   void hand_over_overlay_key(const AppEvent& event);

@@ -4,9 +4,9 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
-#include "controller/radial_input_app.h"
 #include "platform/focus.h"
 #include "platform/winapi.h"
 
@@ -53,7 +53,7 @@ constexpr MenuItem kMenu[] = {
 
 }  // namespace
 
-TrayIcon::TrayIcon(RadialInputApp& owner) : app(owner) {}
+TrayIcon::TrayIcon(tk::Interp& interp_in, Owner owner_in) : interp(interp_in), owner(std::move(owner_in)) {}
 
 TrayIcon::~TrayIcon() {
   if (hwnd != 0 || host) remove();
@@ -70,7 +70,6 @@ void TrayIcon::install() {
   // A host that is already there keeps its procedure: replacing it twice would chain the
   // procedure to itself.
   if (installed || host) return;
-  tk::Interp& interp = app.interp();
   interp.call({"toplevel", kHostPath});
   host = kHostPath;
   interp.call({"wm", "title", kHostPath, std::string(platform::TRAY_HOST_TITLE)});
@@ -113,12 +112,12 @@ win::LPARAM TrayIcon::handle_message(win::HWND window, win::UINT message, win::W
   if (message == win::WM_TRAYICON) {
     const auto event = static_cast<win::UINT>(static_cast<std::uint64_t>(l_param) & 0xFFFF);
     if (event == win::WM_CONTEXTMENU || (event == win::WM_RBUTTONUP && !version_4)) {
-      app.post_app_event("tray_menu");
+      owner.post("tray_menu");
       return 0;
     }
     if (event == win::WM_RBUTTONUP) return 0;  // the context-menu notification that follows opens it
     if (event == win::WM_LBUTTONDBLCLK) {
-      app.post_app_event("tray_show_settings");
+      owner.post("tray_show_settings");
       return 0;
     }
   } else if (taskbar_created_message != 0 && message == taskbar_created_message && nid) {
@@ -146,47 +145,23 @@ void TrayIcon::show_menu() {
   win::GetCursorPos(&point);
   win::HMENU menu = create_popup_menu();
   if (menu == nullptr) {
-    app.set_status(std::string(platform::TRAY_MENU_FAILED));
+    owner.report(std::string(platform::TRAY_MENU_FAILED));
     return;
   }
-  const win::HWND owner = win::to_hwnd(hwnd);
+  const win::HWND menu_owner = win::to_hwnd(hwnd);
   win::UINT command = 0;
   try {
-    win::SetForegroundWindow(owner);
-    command = win::TrackPopupMenu(menu, win::TPM_RIGHTBUTTON | win::TPM_RETURNCMD, point.x, point.y, 0, owner,
-                                  nullptr);
+    win::SetForegroundWindow(menu_owner);
+    command = win::TrackPopupMenu(menu, win::TPM_RIGHTBUTTON | win::TPM_RETURNCMD, point.x, point.y, 0,
+                                  menu_owner, nullptr);
   } catch (...) {
-    win::PostMessageW(owner, win::WM_NULL, 0, 0);
+    win::PostMessageW(menu_owner, win::WM_NULL, 0, 0);
     win::DestroyMenu(menu);
     throw;
   }
-  win::PostMessageW(owner, win::WM_NULL, 0, 0);
+  win::PostMessageW(menu_owner, win::WM_NULL, 0, 0);
   win::DestroyMenu(menu);
-  switch (command) {
-    case platform::MENU_SHOW_SETTINGS:
-      app.show_settings();
-      break;
-    case platform::MENU_TEST_OVERLAY:
-      app.settings().test_overlay();
-      break;
-    case platform::MENU_HIDE_OVERLAY:
-      app.overlay().hide();
-      break;
-    case platform::MENU_OPEN_README:
-      app.open_readme();
-      break;
-    case platform::MENU_OPEN_APP_DIR:
-      app.open_app_dir();
-      break;
-    case platform::MENU_ABOUT:
-      app.show_about();
-      break;
-    case platform::MENU_EXIT:
-      app.exit_app();
-      break;
-    default:
-      break;
-  }
+  if (command != 0) owner.choose(command);
 }
 
 void TrayIcon::remove() {
@@ -210,7 +185,7 @@ void TrayIcon::remove() {
   old_wndproc = 0;
   wndproc = nullptr;
   if (host) {
-    app.interp().try_call({"destroy", *host});
+    interp.try_call({"destroy", *host});
     host.reset();
   }
   hwnd = 0;

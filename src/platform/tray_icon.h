@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/winapi_types.h"
-
-class RadialInputApp;
+#include "tk/interp.h"
 
 namespace platform {
 
@@ -31,7 +31,15 @@ inline constexpr win::UINT MENU_EXIT = 1008;
 
 class TrayIcon {
  public:
-  explicit TrayIcon(RadialInputApp& app);
+  // What the icon asks of its owner: post an App event of a kind ("tray_menu",
+  // "tray_show_settings") from the window procedure, run a chosen menu entry (MENU_*), report a
+  // failure on the status line.
+  struct Owner {
+    std::function<void(const char* kind)> post;
+    std::function<void(win::UINT command)> choose;
+    std::function<void(const std::string& text)> report;
+  };
+  TrayIcon(tk::Interp& interp, Owner owner);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   // Puts the host's procedure back if remove has not run.
@@ -48,7 +56,8 @@ class TrayIcon {
   // The host window's procedure: turns the icon's notifications into App events.
   win::LPARAM handle_message(win::HWND hwnd, win::UINT message, win::WPARAM w_param, win::LPARAM l_param);
 
-  RadialInputApp& app;
+  tk::Interp& interp;
+  Owner owner;
   std::uint64_t hwnd = 0;
   std::optional<std::string> host;  // Tk path of the host window
   std::optional<win::NOTIFYICONDATA> nid;
