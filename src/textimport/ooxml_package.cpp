@@ -48,6 +48,9 @@ bool zip_failure_is_file_system(int zip_code, int system_type, int system_code, 
   // libzip's "no such file" also stands for a missing entry or a directory pointing nowhere.
   if (zip_code == ZIP_ER_NOENT) return !file_exists;
   if (zip_code == ZIP_ER_OPEN) return true;
+  // Seeking in a regular file fails only for an offset taken from the archive: one past the
+  // end, or too large for the system (a damaged ZIP64 locator), is the archive's fault.
+  if (zip_code == ZIP_ER_SEEK) return !file_exists;
   return system_type == ZIP_ET_SYS && system_code != 0;
 }
 

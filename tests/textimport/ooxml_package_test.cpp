@@ -87,7 +87,7 @@ TEST(ZipPackage, ADamagedArchiveIsAValidationErrorWithLibzipsText_NotAFileSystem
   struct Row {
     const char* name;
     std::string bytes;
-    std::string reason;  // libzip's text, shown in brackets
+    std::string reason;  // the start of libzip's text, shown in brackets
   };
   std::vector<Row> rows = {
       {"directory_points_past_the_end", good, "Zip archive inconsistent"},
@@ -95,6 +95,11 @@ TEST(ZipPackage, ADamagedArchiveIsAValidationErrorWithLibzipsText_NotAFileSystem
       {"cut_short", good.substr(0, good.size() - 10), "Not a zip archive"},
       {"no_archive_at_all", "just some text, no archive", "Not a zip archive"},
       {"entry_points_past_the_end", good, "Invalid argument"},
+      // A ZIP64 locator before the end record, pointing far past the end of the file.
+      {"zip64_locator_points_past_the_end",
+       good.substr(0, end_record) + std::string("PK\x06\x07\0\0\0\0\0\0\0\0\0\0\0\x80\x01\0\0\0", 20) +
+           good.substr(end_record),
+       "Seek error"},
   };
   put(rows[0].bytes, end_record + 16, 0x10000, 4);
   put(rows[1].bytes, end_record + 8, 0x00020002, 4);
@@ -108,7 +113,7 @@ TEST(ZipPackage, ADamagedArchiveIsAValidationErrorWithLibzipsText_NotAFileSystem
     } catch (const ValidationError& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find(path.string()), std::string::npos) << r.name << ": " << message;
-      EXPECT_NE(message.find("（" + r.reason + "）"), std::string::npos) << r.name << ": " << message;
+      EXPECT_NE(message.find("（" + r.reason), std::string::npos) << r.name << ": " << message;
     } catch (const std::exception& e) {
       ADD_FAILURE() << r.name << ": " << error_type_name(e) << ": " << e.what();
     }
@@ -129,7 +134,9 @@ TEST(ZipFailureIsFileSystem, OnlyWhenTheFileIsMissingOrTheSystemRefusedIt) {
            {"no_such_file_for_a_file_that_exists", ZIP_ER_NOENT, ZIP_ET_NONE, 0, true, false},
            {"cannot_open", ZIP_ER_OPEN, ZIP_ET_SYS, EACCES, true, true},
            {"read_refused", ZIP_ER_READ, ZIP_ET_SYS, EIO, true, true},
-           {"seek_refused", ZIP_ER_SEEK, ZIP_ET_SYS, EINVAL, true, true},
+           {"seek_to_an_offset_of_the_archive", ZIP_ER_SEEK, ZIP_ET_SYS, EINVAL, true, false},
+           {"seek_past_what_the_system_takes", ZIP_ER_SEEK, ZIP_ET_SYS, EFBIG, true, false},
+           {"seek_in_a_file_gone_meanwhile", ZIP_ER_SEEK, ZIP_ET_SYS, EINVAL, false, true},
            {"read_without_system_error", ZIP_ER_READ, ZIP_ET_NONE, 0, true, false},
            {"inconsistent", ZIP_ER_INCONS, ZIP_ET_NONE, 0, true, false},
            {"not_a_zip", ZIP_ER_NOZIP, ZIP_ET_NONE, 0, true, false},
