@@ -57,7 +57,41 @@ TEST_F(XlsxExtract, ReadsEveryCellKindInSheetNameOrder) {
   });
   // sheet10 sorts before sheet2 as a plain string.
   EXPECT_EQ(values,
-            (Values{"Helloph", "padded", "苹果", "inline", "3.25", "1", "#DIV/0!", "cached", "45123"}));
+            (Values{"Helloph", "padded", "苹果", "inline", "3.25", "TRUE", "#DIV/0!", "cached", "45123"}));
+}
+
+std::string styles(const std::string& formats, const std::string& cell_formats) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns=")" + kNs + R"("><numFmts>)" + formats +
+         "</numFmts><cellStyleXfs><xf numFmtId=\"99\"/></cellStyleXfs><cellXfs>" + cell_formats +
+         "</cellXfs></styleSheet>";
+}
+
+TEST_F(XlsxExtract, ShowsNumbersAndBooleansAsTheSpreadsheetDoes) {
+  const std::string style_part =
+      styles(R"(<numFmt numFmtId="164" formatCode="0.00000"/>)"
+             R"(<numFmt numFmtId="165" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)",
+             R"(<xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="14"/><xf numFmtId="22"/>)"
+             R"(<xf numFmtId="10"/><xf numFmtId="4"/><xf numFmtId="165"/>)");
+  const std::string cells = R"(<c><v>0.10299999999999999</v></c>)"
+                            R"(<c s="0"><v>-4.5999999999999996</v></c>)"
+                            R"(<c s="1"><v>0.10299999999999999</v></c>)"
+                            R"(<c s="2"><v>39339</v></c>)"
+                            R"(<c s="3"><v>39339.640277777777</v></c>)"
+                            R"(<c s="4"><v>0.12345</v></c>)"
+                            R"(<c s="5"><v>1234567.891</v></c>)"
+                            R"(<c s="6"><v>39339.5</v></c>)"
+                            R"(<c s="99"><v>2.0000000000000004</v></c>)"
+                            R"(<c t="b"><v>0</v></c>)"
+                            R"(<c t="n" s="2"><v>not a number</v></c>)";
+  EXPECT_EQ(extract({{"xl/styles.xml", style_part}, {"xl/worksheets/sheet1.xml", sheet(cells)}}),
+            (Values{"0.103", "-4.6", "0.10300", "2007-09-14", "2007-09-14 15:22:00", "12.35%", "1,234,567.89",
+                    "2007年9月14日", "2", "FALSE", "not a number"}));
+  // Dates of a workbook that counts from 1904.
+  const std::string workbook = R"(<workbook xmlns=")" + kNs + R"("><workbookPr date1904="1"/></workbook>)";
+  EXPECT_EQ(extract({{"xl/styles.xml", style_part},
+                     {"xl/workbook.xml", workbook},
+                     {"xl/worksheets/sheet1.xml", sheet(R"(<c s="2"><v>37877</v></c>)")}}),
+            (Values{"2007-09-14"}));
 }
 
 TEST_F(XlsxExtract, KeepsTheRawValueOfASharedStringCellOutsideTheTable) {
