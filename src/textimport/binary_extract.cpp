@@ -31,6 +31,18 @@ const std::uint8_t* scan_table() {
   return table.data();
 }
 
+// Whether a code unit is made of ASCII letters, digits or spaces, or of one of them and a NUL:
+// how 8-bit text looks read as UTF-16 ("Mi" as 楍), or UTF-16 text read one byte out of step
+// ("S\0i\0" as 匀椀). Few ideographs are made so.
+bool ascii_unit(char32_t unit) {
+  auto plain = [](char32_t b) {
+    return b == 0x20 || (b >= 0x30 && b <= 0x39) || ((b | 0x20) >= 0x61 && (b | 0x20) <= 0x7A);
+  };
+  const char32_t high = unit >> 8;
+  const char32_t low = unit & 0xFF;
+  return unit < 0x10000 && plain(high) && (plain(low) || low == 0);
+}
+
 template <bool kLittle>
 char16_t unit_at(const std::uint8_t* bytes, size_t i) {
   return static_cast<char16_t>(kLittle ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
@@ -92,6 +104,7 @@ struct Utf16Runs {
                std::int64_t run_score) {
     // The clean-up never adds characters, so a single one can never make a run.
     if (length < 2) return;
+    if (mostly_ascii_units<kLittle>(bytes, start, length)) return;
     if ((traits & 4) != 0) {
       keep_cleaned<kLittle>(bytes, start, length);
     } else if (run_score >= 4 && (traits & 2) != 0) {
@@ -135,6 +148,14 @@ struct Utf16Runs {
     }
   }
 
+  // A run of more than half ASCII units is ASCII bytes out of step, no text of its own.
+  template <bool kLittle>
+  static bool mostly_ascii_units(const std::uint8_t* bytes, size_t start, size_t length) {
+    size_t units = 0;
+    for (size_t k = 0; k < length; ++k) units += ascii_unit(unit_at<kLittle>(bytes, start + 2 * k));
+    return units * 2 > length;
+  }
+
   static char* put_utf8(char* p, char16_t unit) {
     if (unit < 0x80) {
       *p++ = static_cast<char>(unit);
@@ -155,16 +176,22 @@ struct Utf16Runs {
 // that keeps the decision the same as the ratio's own.
 bool quality_admits(WholeDecoding decoding, std::string_view data) {
   const CharFacts* facts = basic_plane_facts();
+  const bool utf16 = decoding != WholeDecoding::Utf8 && decoding != WholeDecoding::Gb18030;
   QualityCount quality;
   std::size_t countdown = 0;
+  std::size_t code_points = 0;
+  std::size_t ascii_units = 0;
   const bool whole = decode_each(decoding, data, [&](char32_t cp, std::size_t bound) {
     quality.add(cp < 0x10000 ? facts[cp] : char_facts(cp));
+    ++code_points;
+    ascii_units += utf16 && ascii_unit(cp);
     if (++countdown < 4096) return true;
     countdown = 0;
     const auto best_useful = quality.useful + static_cast<std::int64_t>(bound);
     return best_useful * 100 >= 71 * (best_useful + quality.bad);
   });
-  return whole && quality.ratio() >= 0.72;
+  // A UTF-16 reading of text that is mostly ASCII bytes out of step is no candidate.
+  return whole && quality.ratio() >= 0.72 && ascii_units * 2 <= code_points;
 }
 
 bool ascii_run_byte(unsigned char b) {

@@ -10,21 +10,35 @@
 #include "textimport/office_com.h"
 #include "textimport/rtf_extract.h"
 #include "textimport/value_splitting.h"
+#include "textimport/word_document.h"
 #include "textimport/xlsx_extract.h"
+
+#include <optional>
 
 namespace textimport {
 
 namespace {
 
+// Without Office, or when its export fails or is unreadable, the document's text is read from
+// the file itself; only a file that is no Word document goes on to the scan of its bytes.
+std::optional<std::vector<std::string>> word_file_values(const std::filesystem::path& path) {
+  if (std::optional<std::string> text = read_word_document_text(read_import_file_bytes(path))) {
+    return std::vector<std::string>{std::move(*text)};
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> legacy_word_values(const std::filesystem::path& path) {
   try {
     std::vector<std::string> values = extract_with_office_com(path);
     if (!imported_values_look_readable(values)) {
+      if (auto from_file = word_file_values(path)) return std::move(*from_file);
       std::vector<std::string> bytes_values = extract_binary_text_values(path);
       if (!bytes_values.empty()) values = std::move(bytes_values);
     }
     return values;
   } catch (const ValidationError&) {
+    if (auto from_file = word_file_values(path)) return std::move(*from_file);
     std::vector<std::string> bytes_values = extract_binary_text_values(path);
     if (bytes_values.empty()) throw;
     return bytes_values;
@@ -41,13 +55,17 @@ std::vector<std::string> extract_values(const std::filesystem::path& path, const
   if (suffix == ".rtf") return extract_rtf_values(path);
   if (suffix == ".csv" || suffix == ".tsv") return extract_csv_values(path);
   // ".txt", ".md", ".log", and every other suffix or none.
-  return {decode_text_with_fallback(read_import_file_bytes(path))};
+  std::string text = decode_text_with_fallback(read_import_file_bytes(path));
+  refuse_unless_text(text, path);
+  return {std::move(text)};
 }
 
 }  // namespace
 
 std::vector<std::string> extract_items_from_file(const std::filesystem::path& path) {
-  std::vector<std::string> items = split_imported_values(extract_values(path, import_suffix(path)));
+  std::vector<std::string> values = extract_values(path, import_suffix(path));
+  for (std::string& value : values) value = without_terminal_escapes(value);
+  std::vector<std::string> items = without_control_characters(split_imported_values(values));
   if (items.empty()) throw ValidationError(kNothingExtractedMessage);
   return items;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <unordered_set>
 
 #include "config/text.h"
 #include "textimport/text_quality.h"
@@ -189,6 +190,55 @@ std::vector<std::string_view> split_imported_views(std::string_view text) {
 std::vector<std::string> split_imported_values(const std::vector<std::string>& values) {
   const std::vector<std::string_view> views = split_imported_views(values);
   return std::vector<std::string>(views.begin(), views.end());
+}
+
+std::string without_terminal_escapes(std::string value) {
+  if (value.find('\x1B') == std::string::npos) return value;
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size();) {
+    if (value[i] != '\x1B' || i + 1 >= value.size() || value[i + 1] != '[') {
+      out += value[i++];
+      continue;
+    }
+    // Parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, then the final byte 0x40-0x7E.
+    size_t j = i + 2;
+    while (j < value.size() && value[j] >= 0x30 && value[j] <= 0x3F) ++j;
+    while (j < value.size() && value[j] >= 0x20 && value[j] <= 0x2F) ++j;
+    if (j < value.size() && value[j] >= 0x40 && value[j] <= 0x7E) {
+      i = j + 1;
+    } else {
+      out += value[i++];  // no whole sequence: the ESC alone goes with the other controls
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> without_control_characters(std::vector<std::string> items) {
+  auto is_control = [](char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); };
+  bool changed = false;
+  for (std::string& item : items) {
+    const bool c1 = item.find('\xC2') != std::string::npos;  // U+0080..U+009F start with C2
+    if (!c1 && std::none_of(item.begin(), item.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+      continue;
+    }
+    std::string kept;
+    for (char32_t cp : text::to_u32(item)) {
+      if (!is_control(cp)) text::append_utf8(kept, cp);
+    }
+    changed = changed || kept != item;
+    item = std::move(kept);
+  }
+  if (!changed) return items;
+  std::vector<std::string> out;
+  std::vector<std::string> kept_views(items.size());
+  std::unordered_set<std::string_view> seen;
+  for (std::string& item : items) {
+    if (item.empty() || !seen.insert(item).second) continue;
+    out.push_back(item);
+  }
+  return out;
 }
 
 bool imported_values_look_readable(const std::vector<std::string>& values) {

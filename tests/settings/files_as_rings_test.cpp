@@ -151,6 +151,25 @@ TEST_F(FilesAsRings, TwoGoodFiles_TheLastIsShown_AndTheInformationBoxListsBoth) 
             "已导入：\n词库.backup.txt（2项）\ndata.final.csv（4项）\n\n确认无误后点“保存设置”。");
 }
 
+TEST_F(FilesAsRings, WordFileMarkedUtf16AndAPicture_TheTextsBecomeRingsAndThePictureIsRefused) {
+  const fs::path doc = fs::path(REVIVOV_FIXTURES_DIR) / "textimport" / "french.doc";
+  // A byte-order mark, then "first", an unpaired surrogate half and "second".
+  testsupport::write_file(dir / "marked.txt", std::string("\xFF\xFE"
+                                                          "f\0i\0r\0s\0t\0\x00\xD8 \0s\0e\0c\0o\0n\0d\0",
+                                                          28));
+  std::string picture = "\xFF\xD8\xFF\xE0";
+  for (int i = 0; i < 4096; ++i) picture += static_cast<char>((i * 7919) % 256);
+  testsupport::write_file(dir / "photo.jpg", picture);
+  press_import({doc, dir / "marked.txt", dir / "photo.jpg"});
+  ASSERT_EQ(app->config()["rings"].size(), 5u);
+  EXPECT_EQ(app->config()["rings"][3]["items"], (Json{"développeur", "café", "naïve"}));
+  EXPECT_EQ(app->config()["rings"][4]["items"], (Json{"first\uFFFD", "second"}));
+  EXPECT_EQ(
+      report().text,
+      "已导入：\nfrench.doc（3项）\nmarked.txt（2项）\n\n未导入：\nphoto.jpg: 文件内容不是文本，无法导入：" +
+          path_text(dir / "photo.jpg"));
+}
+
 TEST_F(FilesAsRings, EveryFileFailing_NoRingAndTheSelectionStays) {
   click_ring_entry(1);
   app->set_status("前");

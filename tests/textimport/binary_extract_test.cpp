@@ -64,13 +64,26 @@ TEST(BinaryTextValues, PicksTheBestCandidateAndFiltersItsTokens) {
   }
 }
 
-TEST(BinaryTextValues, ReadsAsciiAsUtf16WhenThatScoresHigher) {
-  const Values values = binary_text_values("hello world\n");
-  ASSERT_EQ(values.size(), 5u);
-  for (const std::string& value : values) {
-    EXPECT_GE(text::length(value), 2u) << value;
-    EXPECT_NE(value.find_first_of("\xE4\xE5\xE6\xE7\xE8\xE9"), std::string::npos)
-        << value << " holds no ideograph";
+TEST(BinaryTextValues, AsciiBytesReadAsUtf16AreNoCandidate) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    Values values;
+  };
+  for (const Row& r : std::vector<Row>{
+           // Pairs of letters read as one unit are ideographs ("he" as 敨).
+           {"ascii_text", "hello world\n", {"hello", "world"}},
+           // The names every Word file carries, as they stand, not as 楍牣獯景.
+           {"ansi_names",
+            nuls(8) + "Microsoft Word-Dokument" + nuls(4) + "MSWordDoc" + nuls(4) + "Word.Document.8" +
+                nuls(8),
+            {"Microsoft", "Word-Dokument", "MSWordDoc", "Word.Document.8"}},
+           // UTF-16 text read one byte out of step ("S\0i\0" as 匀椀).
+           {"utf16_ascii_out_of_step",
+            nuls(7) + utf16("Simple English", true) + nuls(7),
+            {"Simple", "English"}},
+       }) {
+    EXPECT_EQ(binary_text_values(r.bytes), r.values) << r.name;
   }
 }
 
@@ -89,8 +102,8 @@ TEST(ExtractUtf16Runs, FindsEachByteOrdersTextAmongTheOtherOrderAndAsciiRuns) {
   const Values big = extract_utf16_runs(bytes, "big");
   EXPECT_TRUE(holds(big, "香蕉皮") && holds(big, "葡萄"));
   EXPECT_FALSE(holds(big, "苹果汁") || holds(big, "橙子酱"));
-  // "Ro" and "ot" read as ideographs, "#+" as symbols: the ASCII run gives a run of its own.
-  EXPECT_TRUE(holds(big, "\u526F\u6F74"));
+  // "Ro" and "ot" read as ideographs are ASCII out of step: no run.
+  EXPECT_FALSE(holds(big, "\u526F\u6F74"));
 }
 
 TEST(ExtractUtf16Runs, ScansBothAlignmentsOfOneByteOrder) {
@@ -104,7 +117,8 @@ TEST(ExtractUtf16Runs, ScansBothAlignmentsOfOneByteOrder) {
            {"le_alignment_0", "\x2D\x4E\x87\x65", "little", {"中文"}},
            {"be_reads_other_units", "\x2D\x4E\x87\x65", "big", {"\u2D4E\u8765"}},
            {"any_other_text_is_big_endian", "\x4E\x2D\x65\x87", "BIG", {"中文"}},
-           {"alignment_1_after_0", nuls(1) + utf16("ab", true) + nuls(1), "little", {"\u6100\u6200", "ab"}},
+           // Read one byte out of step, ASCII gives no run.
+           {"alignment_1_after_0", nuls(1) + utf16("ab", true) + nuls(1), "little", {"ab"}},
            // At alignment 0 neither ideograph stands in a run; alignment 1 reads other units.
            {"surrogates_end_runs_and_pair_with_nothing",
             std::string("\x2D\x4E\x40\xD8\x00\xDC\x87\x65", 8),
@@ -117,11 +131,8 @@ TEST(ExtractUtf16Runs, ScansBothAlignmentsOfOneByteOrder) {
                         "c\x00",
                         7),
             "little",
-            {"\u6100\u6200\u6300", "abc"}},
-           {"nul_unit_ends_a_run",
-            utf16("ab", true) + nuls(2) + utf16("cd", true),
-            "little",
-            {"ab", "cd", "\u6300\u6400"}},
+            {"abc"}},
+           {"nul_unit_ends_a_run", utf16("ab", true) + nuls(2) + utf16("cd", true), "little", {"ab", "cd"}},
            {"single_character_is_no_run", utf16("a", true) + nuls(2), "little", {}},
        }) {
     EXPECT_EQ(extract_utf16_runs(r.bytes, r.order), r.runs) << r.name;

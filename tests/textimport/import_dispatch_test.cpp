@@ -10,24 +10,22 @@
 #include "config/errors.h"
 #include "platform/sim/desktop.h"
 #include "support/temp_dir.h"
+#include "textimport/word_file_builder.h"
 #include "textimport/zip_builder.h"
 
 namespace {
 
+using testsupport::utf16le;
 using textimport::extract_items_from_file;
 using Values = std::vector<std::string>;
 
-std::string utf16le(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
 // The bytes of a legacy Word file: its words stored as UTF-16 between NULs.
 const std::string kDocBytes = std::string(8, '\0') + utf16le(u"苹果，香蕉") + std::string(2, '\0');
+
+// Word files written by a word processor.
+std::string word_file(const char* name) {
+  return testsupport::read_file(std::filesystem::path(REVIVOV_FIXTURES_DIR) / "textimport" / name);
+}
 
 class ImportDispatch : public testing::Test {
  protected:
@@ -121,6 +119,43 @@ TEST_F(ImportDispatch, PassesExtractorAndFileSystemFailuresOn) {
   EXPECT_THROW(extract_items_from_file(dir_ / "missing.docx"), OsError);
 }
 
+TEST_F(ImportDispatch, ItemsHoldNoControlCharacters) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    Values items;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"terminal_colours",
+            "\x1B[1;31m床前明月光\x1B[0m\n\x1B[32m疑是地上霜\x1B[0m\n",
+            {"床前明月光", "疑是地上霜"}},
+           // U+0085 is white space and cuts items; U+0090 and DEL are controls.
+           {"c0_and_c1",
+            "a\x01"
+            "b c\u0085\x7F"
+            "d\u0090e",
+            {"ab", "c", "de"}},
+           {"item_of_controls_only_goes", "x \x01\x02 y", {"x", "y"}},
+           {"repeat_after_removal_goes",
+            "ab a\x02"
+            "b",
+            {"ab"}},
+       }) {
+    // The controls stand among enough text for the file to be a text.
+    const std::string fruit = " 苹果 香蕉 橙子 葡萄 西瓜 草莓 柠檬";
+    Values items = r.items;
+    for (const char* f : {"苹果", "香蕉", "橙子", "葡萄", "西瓜", "草莓", "柠檬"}) items.push_back(f);
+    EXPECT_EQ(extract_items_from_file(file("list.txt", r.bytes + fruit)), items) << r.name;
+  }
+}
+
+TEST_F(ImportDispatch, RefusesAFileThatIsNoText_NamingIt) {
+  std::string video(4096, '\0');
+  for (size_t i = 0; i < video.size(); i += 3) video[i] = static_cast<char>(i * 31 % 251);
+  const auto path = file("clip.mp4", video);
+  EXPECT_EQ(message_of(path), "文件内容不是文本，无法导入：" + path.string());
+}
+
 TEST_F(ImportDispatch, AnXlsFileNeedsOffice) {
   EXPECT_EQ(message_of(file("old.xls", kDocBytes)), "需要安装 Microsoft Office 才能导入旧版 .xls/.doc 文件");
   exit_code_ = 0;
@@ -145,6 +180,17 @@ TEST_F(ImportDispatch, ADocFileTakesItsBytesWhenTheExportFailsOrIsUnreadable) {
            {"unreadable_export_gives_way_to_bytes", 0, std::string("a\0b", 3), kDocBytes,
             Values{"苹果", "香蕉"}},
            {"unreadable_export_stays_when_bytes_find_nothing", 0, "x", std::string(16, '\0'), Values{"x"}},
+           // A Word file is read through its piece table before its bytes are scanned.
+           {"no_office_reads_the_word_file", 1, std::nullopt, word_file("french.doc"),
+            Values{"développeur", "café", "naïve"}},
+           {"unreadable_export_gives_way_to_the_word_file", 0, std::string("a\0b", 3),
+            word_file("chinese.doc"),
+            Values{"床前明月光", "疑是地上霜。举头望明月", "低头思故乡。", "春眠不觉晓",
+                   "处处闻啼鸟。夜来风雨声", "花落知多少。", "北京的冬天非常寒冷",
+                   "很多人喜欢在周末去公园散步", "或者在家里看书。我们的学校有一个很大的图书馆。",
+                   "这个问题需要大家一起讨论", "请每个人准备自己的意见。会议将在下周三举行",
+                   "地点在三楼的会议室。", "经济发展和环境保护是现代社会面临的两个重要问题",
+                   "政府和企业都应该承担相应的责任。"}},
            {"failed_export_and_no_bytes_text_is_the_office_message", 1, std::nullopt, "", std::nullopt},
        }) {
     exit_code_ = r.exit_code;
