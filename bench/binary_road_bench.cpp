@@ -1,10 +1,13 @@
-// The binary road on a 20 MB file, side by side with `strings -n 3` on the same file, and the
-// workbook road on 100 000 cells.
+// The binary road on a 20 MB file, side by side with `strings -n 3` on the same file, each
+// timed from the start of the call to its end. strings runs as a process of its own, started
+// directly rather than through a shell.
 #include <benchmark/benchmark.h>
-#include <zip.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,7 +16,6 @@
 #include <system_error>
 
 #include "textimport/binary_extract.h"
-#include "textimport/xlsx_extract.h"
 
 namespace {
 
@@ -26,12 +28,6 @@ struct InputFile {
   }
   std::filesystem::path path;
 };
-
-void append_utf8(std::string& out, char32_t cp) {
-  out += static_cast<char>(0xE0 | (cp >> 12));
-  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (cp & 0x3F));
-}
 
 std::string ascii_word(std::mt19937& rng) {
   std::string word;
@@ -77,16 +73,25 @@ const std::filesystem::path& binary_file() {
   return file.path;
 }
 
-std::string shell_quoted(const std::filesystem::path& path) {
-  std::string quoted = "'";
-  quoted += path.string();
-  quoted += '\'';
-  return quoted;
-}
+extern "C" char** environ;
 
+// strings -n 3 on the file, its output to /dev/null: the time from its start to its end.
 double seconds_of_strings(const std::filesystem::path& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string file = path.string();
+  char program[] = "strings";
+  char minimum[] = "-n";
+  char three[] = "3";
+  char* argv[] = {program, minimum, three, file.data(), nullptr};
   const auto start = std::chrono::steady_clock::now();
-  if (std::system(("strings -n 3 " + shell_quoted(path) + " > /dev/null").c_str()) != 0) {
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "strings", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("strings could not be started");
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("strings -n 3 failed");
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -138,75 +143,5 @@ void BM_BinaryRoadOverStrings(benchmark::State& state) {
   if (strings > 0) state.counters["ratio"] = binary / strings;
 }
 BENCHMARK(BM_BinaryRoadOverStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// 10 000 rows of ten cells: shared strings, numbers, inline strings and booleans.
-const std::filesystem::path& workbook() {
-  static const InputFile file = [] {
-    InputFile f("revivov_bench_book.xlsx");
-    std::mt19937 rng(9);
-    constexpr int kRows = 10000;
-    constexpr int kColumns = 10;
-    std::string shared =
-        R"(<?xml version="1.0" encoding="UTF-8"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
-    constexpr int kShared = 20000;
-    for (int i = 0; i < kShared; ++i) {
-      shared += "<si><t>";
-      for (size_t n = 2 + rng() % 4; n > 0; --n) append_utf8(shared, 0x4E00 + rng() % 0x5000);
-      shared += "</t></si>";
-    }
-    shared += "</sst>";
-    std::string sheet =
-        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
-    for (int row = 1; row <= kRows; ++row) {
-      sheet += "<row r=\"" + std::to_string(row) + "\">";
-      for (int col = 0; col < kColumns; ++col) {
-        std::string ref(1, static_cast<char>('A' + col));
-        ref += std::to_string(row);
-        switch (col % 5) {
-          case 0:
-          case 1:
-            sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(rng() % kShared) + "</v></c>";
-            break;
-          case 2:
-            sheet += "<c r=\"" + ref + "\"><v>" + std::to_string(rng() % 100000) + "." +
-                     std::to_string(rng() % 100) + "</v></c>";
-            break;
-          case 3:
-            sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + ascii_word(rng) + "</t></is></c>";
-            break;
-          default:
-            sheet += "<c r=\"" + ref + "\" t=\"b\"><v>" + std::to_string(rng() % 2) + "</v></c>";
-            break;
-        }
-      }
-      sheet += "</row>";
-    }
-    sheet += "</sheetData></worksheet>";
-
-    int code = 0;
-    zip_t* archive = zip_open(f.path.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) throw std::runtime_error("zip_open failed");
-    zip_file_add(archive, "xl/sharedStrings.xml", zip_source_buffer(archive, shared.data(), shared.size(), 0),
-                 0);
-    zip_file_add(archive, "xl/worksheets/sheet1.xml",
-                 zip_source_buffer(archive, sheet.data(), sheet.size(), 0), 0);
-    if (zip_close(archive) != 0) throw std::runtime_error("zip_close failed");
-    return f;
-  }();
-  return file.path;
-}
-
-void BM_ExtractXlsxValues100kCells(benchmark::State& state) {
-  const auto& path = workbook();
-  size_t cells = 0;
-  for (auto _ : state) {
-    std::vector<std::string> values = textimport::extract_xlsx_values(path);
-    cells = values.size();
-    benchmark::DoNotOptimize(values.data());
-  }
-  state.counters["cells"] = static_cast<double>(cells);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(cells));
-}
-BENCHMARK(BM_ExtractXlsxValues100kCells)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,7 +26,7 @@ CodePageDecoder::CodePageDecoder(int code_page)
     : code_page_(code_page), converter_(open_code_page(code_page)) {}
 
 void CodePageDecoder::convert(const char* begin, const char* end, bool last, std::u32string& out) {
-  std::array<UChar, 64> buffer;
+  std::array<UChar, 4096> buffer;
   UErrorCode status = U_ZERO_ERROR;
   do {
     status = U_ZERO_ERROR;
@@ -44,6 +44,10 @@ void CodePageDecoder::convert(const char* begin, const char* end, bool last, std
 
 void CodePageDecoder::feed(char byte, std::u32string& out) {
   convert(&byte, &byte + 1, false, out);
+}
+
+void CodePageDecoder::feed(std::string_view bytes, std::u32string& out) {
+  convert(bytes.data(), bytes.data() + bytes.size(), false, out);
 }
 
 bool CodePageDecoder::inside_character() const {

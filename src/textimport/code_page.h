@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace textimport {
 
@@ -16,8 +17,9 @@ class CodePageDecoder {
   explicit CodePageDecoder(int code_page);
 
   int code_page() const { return code_page_; }
-  // Appends what the byte completes to out.
+  // Appends what the bytes complete to out.
   void feed(char byte, std::u32string& out);
+  void feed(std::string_view bytes, std::u32string& out);
   // Whether the bytes fed so far end inside a character (a lead byte waiting for its trail).
   bool inside_character() const;
   // Ends the stream: an unfinished character becomes U+FFFD.

@@ -176,7 +176,7 @@ std::optional<std::string> read_word_document_text(std::string_view bytes) {
       const std::string_view run(document.data() + piece.fc, static_cast<std::size_t>(size));
       decoded.clear();
       if (piece.eight_bit) {
-        for (char b : run) decoder.feed(b, decoded);
+        decoder.feed(run, decoded);
         decoder.flush(decoded);
       } else {
         const auto* p = reinterpret_cast<const unsigned char*>(run.data());

@@ -62,6 +62,8 @@ TEST(ReadWordDocumentText, ReadsThePiecesOfTheMainText) {
             "abcd"},
            {"non_breaking_hyphen", {{eight("e\x1Email")}}, "e-mail"},
            {"main_text_only", {{eight("body\r"), eight("footnote")}, 0x0409, 0, 0x00C1, 5}, "body\n"},
+           // Over 109 sectors of allocation table: its list goes on in sectors of its own.
+           {"large_file", {{eight(std::string(8 << 20, 'a') + "\r")}}, std::string(8 << 20, 'a') + "\n"},
        }) {
     EXPECT_EQ(read_word_document_text(testsupport::word_file(r.file)), std::optional<std::string>(r.text))
         << r.name;

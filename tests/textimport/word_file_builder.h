@@ -33,11 +33,21 @@ inline std::string compound_file(const std::vector<std::pair<std::string, std::s
   const std::uint32_t directory_sectors = sectors_of(128 * (streams.size() + 1));
   std::uint32_t data_sectors = 0;
   for (const auto& s : streams) data_sectors += sectors_of(s.second.size());
+  // Past 109 sectors of the allocation table, the rest of its list stands in sectors of its own.
+  constexpr std::uint32_t kInHeader = 109;
+  constexpr std::uint32_t kPerListSector = kSector / 4 - 1;
   std::uint32_t fat_sectors = 1;
-  while (fat_sectors * (kSector / 4) < fat_sectors + directory_sectors + data_sectors) ++fat_sectors;
+  auto list_sectors = [&] {
+    return fat_sectors <= kInHeader ? 0 : (fat_sectors - kInHeader + kPerListSector - 1) / kPerListSector;
+  };
+  while (fat_sectors * (kSector / 4) < fat_sectors + list_sectors() + directory_sectors + data_sectors) {
+    ++fat_sectors;
+  }
+  const std::uint32_t difat_sectors = list_sectors();
 
   std::vector<std::uint32_t> fat;
   for (std::uint32_t k = 0; k < fat_sectors; ++k) fat.push_back(0xFFFFFFFD);
+  for (std::uint32_t k = 0; k < difat_sectors; ++k) fat.push_back(0xFFFFFFFC);
   auto chain = [&](std::uint32_t count) {
     const auto start = static_cast<std::uint32_t>(fat.size());
     for (std::uint32_t k = 0; k < count; ++k) fat.push_back(k + 1 == count ? kEnd : start + k + 1);
@@ -83,9 +93,17 @@ inline std::string compound_file(const std::vector<std::pair<std::string, std::s
   put_le(file, 0x30, directory_start, 4);
   put_le(file, 0x38, 0, 4);  // no stream in the mini stream
   put_le(file, 0x3C, kEnd, 4);
-  put_le(file, 0x44, kEnd, 4);
-  for (size_t k = 0; k < 109; ++k) put_le(file, 0x4C + 4 * k, k < fat_sectors ? k : 0xFFFFFFFF, 4);
+  put_le(file, 0x44, difat_sectors > 0 ? fat_sectors : kEnd, 4);
+  put_le(file, 0x48, difat_sectors, 4);
+  for (size_t k = 0; k < kInHeader; ++k) put_le(file, 0x4C + 4 * k, k < fat_sectors ? k : 0xFFFFFFFF, 4);
   for (std::uint32_t v : fat) put_le(file, file.size(), v, 4);
+  for (std::uint32_t k = 0; k < difat_sectors; ++k) {
+    for (std::uint32_t e = 0; e < kPerListSector; ++e) {
+      const std::uint32_t index = kInHeader + k * kPerListSector + e;
+      put_le(file, file.size(), index < fat_sectors ? index : 0xFFFFFFFF, 4);
+    }
+    put_le(file, file.size(), k + 1 < difat_sectors ? fat_sectors + k + 1 : kEnd, 4);
+  }
   return file + directory + data;
 }
 
