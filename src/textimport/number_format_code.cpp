@@ -58,11 +58,11 @@ std::optional<std::vector<FormatToken>> tokens_of(std::string_view s) {
       while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
       literal(std::string(s.substr(i + 1, end - i - 1)));
       i = end;
-    } else if (c == '_' && i + 1 < s.size()) {
-      literal(" ");  // room as wide as the next character
+    } else if ((c == '_' || c == '*') && i + 1 < s.size()) {
+      // Room as wide as the next character, or a fill with it to the cell's width.
+      if (c == '_') literal(" ");
       i += 2;
-    } else if (c == '*' && i + 1 < s.size()) {
-      i += 2;  // a fill to the cell's width
+      while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
     } else if (c == '[') {
       const size_t end = s.find(']', i);
       if (end == std::string_view::npos) return std::nullopt;

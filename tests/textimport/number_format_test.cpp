@@ -41,6 +41,8 @@ TEST(FormatNumber, ShowsTheValueThroughItsFormat) {
            {"currency_bracket", "[$€-407]#,##0.00", 3.5, "€3.50"},
            {"unit_after", "0.0\" kg\"", 3.25, "3.3 kg"},
            {"escaped_character", "0\\元", 7, "7元"},
+           {"room_for_a_character", "0_元", 7, "7 "},
+           {"fill_with_a_character", "*元0", 7, "7"},
            {"negative_section", "#,##0.00;(#,##0.00)", -3.5, "(3.50)"},
            {"negative_section_red", "0;[Red]-0", -3, "-3"},
            {"zero_section", "0;-0;\"零\"", 0, "零"},
