@@ -32,43 +32,46 @@ void args(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-void BM_FitArcText(benchmark::State& state) {
+// Runs one fit over the benchmark's text; its bytes per second follow the text's length.
+template <typename Fit>
+void run_fit(benchmark::State& state, Fit fit) {
   const overlay::TextMetrics metrics = fixed_metrics();
   const std::string text = item_of_bytes(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(overlay::fit_arc_text(metrics, text, 180, 60, 13, 40, false));
+  for (auto _ : state) benchmark::DoNotOptimize(fit(metrics, text));
   state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_FitArcText(benchmark::State& state) {
+  run_fit(state,
+          [](const auto& m, const std::string& t) { return overlay::fit_arc_text(m, t, 180, 60, 13, 40); });
 }
 BENCHMARK(BM_FitArcText)->Apply(args);
 
 void BM_FitLabelText(benchmark::State& state) {
-  const overlay::TextMetrics metrics = fixed_metrics();
-  const std::string text = item_of_bytes(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(overlay::fit_label_text(metrics, text, 80, 40, 10, true));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  run_fit(state, [](const auto& m, const std::string& t) {
+    return overlay::fit_label_text(m, t, 80, 40, 10, true);
+  });
 }
 BENCHMARK(BM_FitLabelText)->Apply(args);
 
 void BM_TrimToWidth(benchmark::State& state) {
-  const overlay::TextMetrics metrics = fixed_metrics();
-  const std::string text = item_of_bytes(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(overlay::trim_to_width(metrics, {10, false}, text, 200));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  run_fit(state, [](const auto& m, const std::string& t) {
+    return overlay::trim_to_width(m, {10, false}, t, 200);
+  });
 }
 BENCHMARK(BM_TrimToWidth)->Apply(args);
 
 void BM_ElidePreviewText(benchmark::State& state) {
-  const overlay::TextMetrics metrics = fixed_metrics();
-  const std::string text = item_of_bytes(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(overlay::elide_preview_text(metrics, {10, false}, text, 300));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  run_fit(state, [](const auto& m, const std::string& t) {
+    return overlay::elide_preview_text(m, {10, false}, t, 300);
+  });
 }
 BENCHMARK(BM_ElidePreviewText)->Apply(args);
 
 void BM_WidthWithin(benchmark::State& state) {
-  const overlay::TextMetrics metrics = fixed_metrics();
-  const std::string text = item_of_bytes(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(overlay::width_within(metrics, {10, true}, text, 300));
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  run_fit(state, [](const auto& m, const std::string& t) {
+    return overlay::width_within(m, {10, true}, t, 300);
+  });
 }
 BENCHMARK(BM_WidthWithin)->Apply(args);
 
