@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/constants.h"
+#include "config/defaults.h"
 #include "controller/radial_input_app.h"
 #include "platform/sim/desktop.h"
 
@@ -29,11 +31,18 @@ struct Program {
   std::unique_ptr<RadialInputApp> app;
   double shown_after = 0;  // seconds from the trigger to the end of the handler that opened it
 
-  Program() {
+  double started_after = 0;  // seconds the application took to build (window, pages, preview)
+
+  // With config.json holding `config` when given.
+  explicit Program(const std::optional<Json>& config = std::nullopt) {
     char name[] = "/tmp/revivov_bench_XXXXXX";
     dir = mkdtemp(name);
     config::set_app_dir_for_tests(dir);
+    if (config) std::ofstream(dir / "config.json", std::ios::binary) << config->dump();
+    const Clock::time_point start = Clock::now();
     app = std::make_unique<RadialInputApp>();
+    app->interp().update();
+    started_after = std::chrono::duration<double>(Clock::now() - start).count();
     desk.set_cursor(960, 520);
     // The hooks start on their own threads; the trigger's status is their report.
     run_for(std::chrono::milliseconds(300));
@@ -120,6 +129,26 @@ void BM_TriggerToPainted(benchmark::State& state) {
   state.counters["opened_median_ms"] = at(handled, 0.5);
 }
 BENCHMARK(BM_TriggerToPainted)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// One item of 10 MB (one line of "长") in the first ring: the start (settings window, words page
+// with its item table, preview) and the open of the overlay that shows it.
+void BM_TenMegabyteItem(benchmark::State& state) {
+  Json config = config::builtin_default_config();
+  std::string item;
+  while (item.size() + 3 <= (std::size_t{10} << 20)) item += "长";
+  config["rings"][0]["items"][0] = item;
+  for (auto _ : state) {
+    Program program(config);
+    state.counters["start_ms"] = program.started_after * 1000.0;
+    program.open();
+    state.counters["first_open_ms"] = program.shown_after * 1000.0;
+    program.close();
+    const double seconds = program.open();
+    state.counters["open_to_painted_ms"] = seconds * 1000.0;
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_TenMegabyteItem)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The resident part of the heap, of other anonymous memory (large allocations: a realised CJK
 // font's tables take about a megabyte each) and of mapped font files.

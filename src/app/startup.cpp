@@ -90,8 +90,8 @@ void prepare_process() {
 void run_main(const std::vector<std::string>& arguments) {
   hide_own_console_window();
   sanitize_existing_log_file();
-  const Json config = config::load_config();
-  if (relaunch_as_admin_if_needed(config, arguments)) return;
+  config::LoadedConfig loaded = config::load_config_with_notice();
+  if (relaunch_as_admin_if_needed(loaded.config, arguments)) return;
   auto guard = std::make_unique<SingleInstanceGuard>();
   if (!guard->acquire()) {
     // A refused signal would leave the user with nothing happening at all: say so.
@@ -108,7 +108,7 @@ void run_main(const std::vector<std::string>& arguments) {
     guard->close();
     return;
   }
-  RadialInputApp application(std::move(guard));
+  RadialInputApp application(std::move(guard), std::move(loaded.notice));
   try {
     application.run();
   } catch (const std::exception& error) {

@@ -1,7 +1,9 @@
 #include "config/config_store.h"
 
 #include <exception>
+#include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "config/constants.h"
 #include "config/defaults.h"
@@ -28,16 +30,91 @@ const Json& OLD_DEFAULT_APPEARANCES() {
   return themes;
 }
 
-std::optional<Json> read_config_dict(const std::filesystem::path& path) {
+namespace {
+
+// What this process last read from or wrote to config.json, to tell a change by another program.
+struct Fingerprint {
+  bool exists = false;
+  std::uintmax_t size = 0;
+  std::size_t hash = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+Fingerprint fingerprint_of(std::string_view bytes) {
+  return {true, bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
+struct Reading {
+  ConfigFileRead read;
+  Fingerprint print;  // of the bytes read; "absent" when none were
+};
+
+Reading read_with_fingerprint(const std::filesystem::path& path) {
+  Reading out;
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return out;
+  if (std::filesystem::is_directory(status)) {
+    out.read.problem = ConfigFileProblem::folder;
+    return out;
+  }
+  // A pipe or a device would hold the start until someone writes to it.
+  if (!std::filesystem::is_regular_file(status)) {
+    out.read.problem = ConfigFileProblem::not_a_file;
+    return out;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > CONFIG_FILE_SIZE_LIMIT) {
+    out.read.problem = ConfigFileProblem::too_large;
+    out.print = {true, size, 0};
+    return out;
+  }
   std::string bytes;
   try {
     bytes = read_file_bytes(path);
   } catch (const OsError&) {
-    return std::nullopt;
+    out.read.problem = ConfigFileProblem::unreadable;
+    return out;
   }
-  std::optional<Json> parsed = parse_json_text(bytes);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  return parsed;
+  out.print = fingerprint_of(bytes);
+  if (bytes.size() > CONFIG_FILE_SIZE_LIMIT) {  // grew while it was read
+    out.read.problem = ConfigFileProblem::too_large;
+    return out;
+  }
+  JsonParse parsed = parse_json_bounded(bytes, JSON_MAX_DEPTH);
+  if (parsed.too_deep) {
+    out.read.problem = ConfigFileProblem::too_deep;
+  } else if (!parsed.value) {
+    out.read.problem = ConfigFileProblem::not_json;
+  } else if (!parsed.value->is_object()) {
+    out.read.problem = ConfigFileProblem::not_an_object;
+  } else {
+    out.read = {std::move(parsed.value), ConfigFileProblem::none};
+  }
+  return out;
+}
+
+std::mutex& known_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+// Guarded by known_mutex; keyed by the file, so that another installation folder starts afresh.
+std::filesystem::path g_known_file;
+Fingerprint g_known;
+
+void remember_config_bytes(const std::filesystem::path& file, const Fingerprint& print) {
+  g_known_file = file;
+  g_known = print;
+}
+
+}  // namespace
+
+ConfigFileRead read_config_file(const std::filesystem::path& path) {
+  return read_with_fingerprint(path).read;
+}
+
+std::optional<Json> read_config_dict(const std::filesystem::path& path) {
+  return read_config_file(path).object;
 }
 
 namespace {
@@ -123,6 +200,13 @@ PreparedConfig prepare_loaded_config(const Json& loaded, const Json& defaults) {
 
   PreparedConfig prepared{deep_merge(defaults, loaded), false};
   Json& doc = prepared.config;
+  // The settings window reads these as objects: a document with anything else there would stop
+  // every start, so it cannot be prepared.
+  for (const char* key : {"placement", "center_action"}) {
+    const Json* value = find_member(doc, key);
+    if (value != nullptr && !value->is_object())
+      throw ValidationError("配置中的 " + std::string(key) + " 必须是对象，现在是：" + text_form(*value));
+  }
   migrate_config(doc, loaded, defaults);
   bool center_changed = normalize_center_square_shortcut(doc);
 
@@ -242,8 +326,9 @@ void atomic_write_json(const std::filesystem::path& target, const Json& document
   atomic_write_text(target, config_file_text(document));
 }
 
-void save_config(const Json& config) {
-  std::string text = config_file_text(config);
+namespace {
+
+void write_both_files(const std::string& text) {
   atomic_write_text(CONFIG_FILE(), text);
   try {
     atomic_write_text(config_backup_path(), text);
@@ -253,20 +338,95 @@ void save_config(const Json& config) {
   }
 }
 
-namespace {
-
-// Recovery is about to replace these files: keep the bytes of each regular one (a folder in the
-// way has no bytes to keep).
-void keep_before_recovery(std::initializer_list<std::filesystem::path> files) {
-  for (const auto& file : files) keep_copy_beside(file);
+std::string serialised_for_saving(const Json& config) {
+  std::string text = config_file_text(config);
+  if (text.size() > CONFIG_FILE_SIZE_LIMIT)
+    throw ValidationError("设置内容超过 64 MB，无法保存：这样的 config.json 下次启动时无法读取。");
+  return text;
 }
 
+// Keeps the file aside before recovery or a save replaces it: renamed when it is too large to
+// copy, else copied (one copy per distinct content).
+std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file, std::string_view tag) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > CONFIG_FILE_SIZE_LIMIT) return move_aside(file, tag);
+  return keep_copy_beside(file, tag);
+}
+
+}  // namespace
+
+std::string save_config(const Json& config) {
+  const std::string text = serialised_for_saving(config);
+  const std::filesystem::path file = CONFIG_FILE();
+  std::lock_guard lock(known_mutex());
+  std::string notice;
+  if (g_known_file == file) {
+    const Reading now = read_with_fingerprint(file);
+    if (now.print.exists && now.print != g_known) {
+      if (std::optional<std::filesystem::path> kept = keep_aside(file, "changed")) {
+        notice = path_text(file.filename()) + " 在本程序运行期间被其他程序改动过，那份内容已另存为 " +
+                 shown_path(kept->filename()) + "。";
+      }
+    }
+  }
+  write_both_files(text);
+  remember_config_bytes(file, fingerprint_of(text));
+  return notice;
+}
+
+namespace {
+
+std::string problem_text(ConfigFileProblem problem) {
+  switch (problem) {
+    case ConfigFileProblem::folder:
+      return "那里是一个文件夹，不是文件";
+    case ConfigFileProblem::not_a_file:
+      return "它不是普通文件";
+    case ConfigFileProblem::unreadable:
+      return "无法读取这个文件";
+    case ConfigFileProblem::too_large:
+      return "文件超过 64 MB";
+    case ConfigFileProblem::too_deep:
+      return "内容嵌套超过 " + std::to_string(JSON_MAX_DEPTH) + " 层";
+    case ConfigFileProblem::not_json:
+      return "内容不是有效的 UTF-8 JSON 文本";
+    case ConfigFileProblem::not_an_object:
+      return "内容不是 JSON 对象";
+    case ConfigFileProblem::none:
+    case ConfigFileProblem::missing:
+      break;
+  }
+  return {};
+}
+
+// One file that could not be used: why, and where its bytes were kept.
+struct Unusable {
+  std::filesystem::path file;
+  std::string reason;
+  std::optional<std::filesystem::path> kept;
+};
+
 std::string folder_in_the_way_notice(const std::filesystem::path& file, bool from_backup) {
-  const std::u8string name = file.u8string();
-  return "“" + std::string(name.begin(), name.end()) + "”是一个文件夹，不是文件。" +
+  return "“" + shown_path(file) + "”是一个文件夹，不是文件。" +
          (from_backup ? "已从 " + path_text(config_backup_path().filename()) + " 读取设置"
                       : std::string("已使用默认设置")) +
          "；删除或改名这个文件夹之后才能保存设置。";
+}
+
+std::string recovery_notice(const std::vector<Unusable>& unusable, bool from_backup) {
+  std::string notice;
+  for (const Unusable& file : unusable) {
+    notice += shown_path(file.file.filename()) + " 无法使用：" + file.reason + "。";
+    if (file.kept) notice += "原文件已另存为 " + shown_path(file.kept->filename()) + "。";
+  }
+  if (notice.empty()) return notice;
+  return notice + (from_backup ? "已改用 " + path_text(config_backup_path().filename()) + " 中的设置。"
+                               : std::string("已改用默认设置。"));
+}
+
+std::string unpreparable(const std::exception& error) {
+  return std::string("设置内容有误（") + error.what() + "）";
 }
 
 }  // namespace
@@ -280,44 +440,68 @@ LoadedConfig load_config_with_notice() {
   const std::filesystem::path backup_file = config_backup_path();
   remove_orphan_temporary_files(resolved_or_self(config_file));
   remove_orphan_temporary_files(resolved_or_self(backup_file));
-  // A folder named config.json reads as nothing and cannot be replaced: the document comes from
-  // the backup or the defaults, and nothing is written until the folder is gone.
-  const bool folder_in_the_way = names_a_folder(resolved_or_self(config_file));
 
-  std::optional<Json> loaded = read_config_dict(config_file);
+  const Reading first = read_with_fingerprint(config_file);
+  std::vector<Unusable> unusable;
+  if (first.read.problem != ConfigFileProblem::none && first.read.problem != ConfigFileProblem::missing)
+    unusable.push_back({config_file, problem_text(first.read.problem), std::nullopt});
+
+  std::optional<PreparedConfig> prepared;
   bool from_backup = false;
-  if (!loaded) {
-    loaded = read_config_dict(backup_file);
-    from_backup = loaded.has_value();
-  }
-  bool use_defaults = !loaded;
-  PreparedConfig prepared;
-  if (loaded) {
+  if (first.read.object) {
     try {
-      prepared = prepare_loaded_config(*loaded);
-    } catch (const std::exception&) {
-      std::optional<Json> backup = read_config_dict(backup_file);
-      if (!backup || from_backup) {
-        use_defaults = true;
-      } else {
-        prepared = prepare_loaded_config(*backup);  // a failure here reaches the caller
-        from_backup = true;
-      }
+      prepared = prepare_loaded_config(*first.read.object);
+    } catch (const std::exception& error) {
+      unusable.push_back({config_file, unpreparable(error), std::nullopt});
     }
   }
-  if (folder_in_the_way) {
-    Json doc = use_defaults ? DEFAULT_CONFIG() : std::move(prepared.config);
-    return {std::move(doc), folder_in_the_way_notice(config_file, !use_defaults)};
+  if (!prepared) {
+    const ConfigFileRead backup = read_config_file(backup_file);
+    if (backup.object && first.read.object) {
+      prepared = prepare_loaded_config(*backup.object);  // a failure here reaches the caller
+      from_backup = true;
+    } else if (backup.object) {
+      try {
+        prepared = prepare_loaded_config(*backup.object);
+        from_backup = true;
+      } catch (const std::exception& error) {
+        if (!unusable.empty()) unusable.push_back({backup_file, unpreparable(error), std::nullopt});
+      }
+    } else if (backup.problem != ConfigFileProblem::missing && !unusable.empty()) {
+      unusable.push_back({backup_file, problem_text(backup.problem), std::nullopt});
+    }
   }
-  if (use_defaults) {
-    keep_before_recovery({config_file, backup_file});
-    Json doc = DEFAULT_CONFIG();
-    save_config(doc);
-    return {std::move(doc), {}};
+
+  // A folder named config.json cannot be replaced: nothing is written until it is gone.
+  if (first.read.problem == ConfigFileProblem::folder) {
+    Json doc = prepared ? std::move(prepared->config) : DEFAULT_CONFIG();
+    return {std::move(doc), folder_in_the_way_notice(config_file, prepared.has_value())};
   }
-  if (from_backup) keep_before_recovery({config_file});
-  if (prepared.needs_save || from_backup) save_config(prepared.config);
-  return {std::move(prepared.config), {}};
+
+  std::lock_guard lock(known_mutex());
+  // The bytes that recovery keeps and replaces are the ones just read, not another program's.
+  remember_config_bytes(config_file, first.print);
+  const auto keep = [&](const std::filesystem::path& file) {
+    std::optional<std::filesystem::path> kept = keep_aside(file, "broken");
+    for (Unusable& entry : unusable) {
+      if (entry.file == file) entry.kept = kept;
+    }
+  };
+  Json doc;
+  if (!prepared) {
+    keep(config_file);
+    keep(backup_file);
+    doc = DEFAULT_CONFIG();
+  } else {
+    if (from_backup) keep(config_file);
+    doc = std::move(prepared->config);
+  }
+  if (!prepared || prepared->needs_save || from_backup) {
+    const std::string text = serialised_for_saving(doc);
+    write_both_files(text);
+    remember_config_bytes(config_file, fingerprint_of(text));
+  }
+  return {std::move(doc), recovery_notice(unusable, from_backup)};
 }
 
 }  // namespace config

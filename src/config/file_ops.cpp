@@ -15,8 +15,7 @@ namespace config {
 namespace {
 
 std::string shown(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return shown_path(path);
 }
 
 std::filesystem::path folder_of(const std::filesystem::path& file) {
@@ -151,6 +150,9 @@ std::string read_file_bytes(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw OsError("“" + shown(path) + "”是一个文件夹，不是文件", "open");
+  // A pipe or a device would hold the reader until someone writes to it.
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+    throw OsError("“" + shown(path) + "”不是普通文件", "open");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw OsError("无法打开“" + shown(path) + "”", "open");
   std::ostringstream out;
@@ -159,11 +161,42 @@ std::string read_file_bytes(const std::filesystem::path& path) {
   return out.str();
 }
 
-std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::path& file) {
+namespace {
+
+// "<name>.<tag>-<UTC time>" beside `file`.
+std::string kept_name_base(const std::filesystem::path& file, std::string_view tag) {
+  auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  auto day = std::chrono::floor<std::chrono::days>(now);
+  std::chrono::year_month_day ymd{day};
+  std::chrono::hh_mm_ss hms{now - day};
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()));
+  return path_text(file.filename()) + "." + std::string(tag) + "-" + stamp;
+}
+
+// Renames `from` to the first free name of "<base>", "<base>-1", "<base>-2" ... beside `file`.
+std::filesystem::path move_to_free_name(const std::filesystem::path& from, const std::filesystem::path& file,
+                                        const std::string& base) {
+  for (int n = 0;; ++n) {
+    std::filesystem::path copy =
+        file.parent_path() / path_from_text(n == 0 ? base : base + "-" + std::to_string(n));
+    win::FileResult r = win::move_file_durably(from, copy, false);
+    if (r.ok) return copy;
+    if (!r.already_exists || n >= 1000) throw_failure(r, copy);
+  }
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::path& file,
+                                                      std::string_view tag) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::string bytes = read_file_bytes(file);
-  const std::string prefix = path_text(file.filename()) + ".broken-";
+  const std::string prefix = path_text(file.filename()) + "." + std::string(tag) + "-";
   for (std::filesystem::directory_iterator it(folder_of(file), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = path_text(it->path().filename());
     if (!name.starts_with(prefix) || name.ends_with(".tmp")) continue;
@@ -175,28 +208,20 @@ std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::pat
     }
   }
 
-  auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  auto day = std::chrono::floor<std::chrono::days>(now);
-  std::chrono::year_month_day ymd{day};
-  std::chrono::hh_mm_ss hms{now - day};
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()));
-  const std::string base = prefix + stamp;
-  const std::filesystem::path first = file.parent_path() / path_from_text(base);
-  const std::filesystem::path temp = write_temp_file_beside(first, bytes);
-  for (int n = 0;; ++n) {
-    std::filesystem::path copy =
-        file.parent_path() / path_from_text(n == 0 ? base : base + "-" + std::to_string(n));
-    win::FileResult r = win::move_file_durably(temp, copy, false);
-    if (r.ok) return copy;
-    if (!r.already_exists || n >= 1000) {
-      std::filesystem::remove(temp, ec);
-      throw_failure(r, copy);
-    }
+  const std::string base = kept_name_base(file, tag);
+  const std::filesystem::path temp = write_temp_file_beside(file.parent_path() / path_from_text(base), bytes);
+  try {
+    return move_to_free_name(temp, file, base);
+  } catch (...) {
+    std::filesystem::remove(temp, ec);
+    throw;
   }
+}
+
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, std::string_view tag) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  return move_to_free_name(file, file, kept_name_base(file, tag));
 }
 
 }  // namespace config

@@ -42,10 +42,16 @@ void replace_file_durably(const std::filesystem::path& temp, const std::filesyst
 // Reads a whole file as bytes. Throws OsError, also for a folder.
 std::string read_file_bytes(const std::filesystem::path& path);
 
-// Keeps the bytes of `file` beside it under "<name>.broken-<UTC time>" (with "-1", "-2" ... when
+// Keeps the bytes of `file` beside it under "<name>.<tag>-<UTC time>" (with "-1", "-2" ... when
 // that name is taken), written to a temporary file and renamed, so a kill leaves no truncated
 // copy. Nothing is written when a kept copy with the same bytes exists already; that copy's path
 // is returned then. Nothing for a file that is no regular file. Throws OsError.
-std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::path& file);
+std::optional<std::filesystem::path> keep_copy_beside(const std::filesystem::path& file,
+                                                      std::string_view tag = "broken");
+
+// Keeps `file` aside by renaming it to such a name: for a file too large to copy. Nothing for a
+// file that is no regular file. Throws OsError.
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file,
+                                                std::string_view tag = "broken");
 
 }  // namespace config

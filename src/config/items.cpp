@@ -25,9 +25,22 @@ constexpr std::array<std::string_view, 3> kSeparators{"=>", "->", "|"};
 
 constexpr std::u32string_view kItemDividers = U",，;；、";
 
+// The first code points of the text, lower-cased: enough to compare with the prefixes (the
+// longest has 7 code points) without lower-casing a text of megabytes for it.
+std::string lowered_head(std::string_view text) {
+  constexpr size_t kHeadCodePoints = 16;
+  size_t code_points = 0;
+  size_t end = 0;
+  for (; end < text.size(); ++end) {
+    const bool starts_code_point = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+    if (starts_code_point && ++code_points > kHeadCodePoints) break;
+  }
+  return text::to_lower(text.substr(0, end));
+}
+
 // The kind whose prefix the text begins with, compared lower-cased.
 std::optional<std::string_view> prefixed_kind(std::string_view text) {
-  std::string lowered = text::to_lower(text);
+  std::string lowered = lowered_head(text);
   for (const KindPrefixes& entry : kKindPrefixes) {
     for (std::string_view prefix : entry.prefixes) {
       if (!prefix.empty() && std::string_view(lowered).starts_with(prefix)) return entry.kind;
@@ -203,7 +216,7 @@ bool is_scheme_address(std::string_view text) {
 bool is_probable_url(std::string_view value) {
   std::string s = text::trim(value);
   if (s.empty() || text::contains_space(s)) return false;
-  return is_scheme_address(s) || std::string_view(text::to_lower(s)).starts_with("www.");
+  return is_scheme_address(s) || std::string_view(lowered_head(s)).starts_with("www.");
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

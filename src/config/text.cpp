@@ -124,20 +124,26 @@ size_t length(std::string_view utf8) {
 }
 
 namespace {
-// Byte offsets of the first and one-past-last non-space code points.
+// Byte offsets of the first and one-past-last non-space code points. Only the white space at
+// both ends is decoded, so trimming a text of megabytes looks at a few bytes.
 std::pair<size_t, size_t> trimmed_span(std::string_view s) {
-  size_t begin = s.size();
-  size_t end = 0;
-  for (size_t i = 0; i < s.size();) {
-    size_t start = i;
-    char32_t cp = next_cp(s, i);
-    if (!is_space(cp)) {
-      if (begin == s.size()) begin = start;
-      end = i;
-    }
+  size_t begin = 0;
+  while (begin < s.size()) {
+    size_t next = begin;
+    if (!is_space(next_cp(s, next))) break;
+    begin = next;
   }
   if (begin == s.size()) return {0, 0};
-  return {begin, end};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  auto end = static_cast<int32_t>(s.size());
+  while (static_cast<size_t>(end) > begin) {
+    int32_t before = end;
+    UChar32 c = 0;
+    U8_PREV(bytes, static_cast<int32_t>(begin), before, c);
+    if (c < 0 || !is_space(static_cast<char32_t>(c))) break;
+    end = before;
+  }
+  return {begin, static_cast<size_t>(end)};
 }
 }  // namespace
 

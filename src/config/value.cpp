@@ -361,10 +361,29 @@ std::string json_file_text(const Json& document, FinalNewline final_newline) {
 }
 
 std::optional<Json> parse_json_text(std::string_view text) {
+  return parse_json_bounded(text, JSON_MAX_DEPTH).value;
+}
+
+JsonParse parse_json_bounded(std::string_view text, int max_depth) {
+  struct TooDeep {};
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  Json parsed = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  // The depth is the count of containers already open around the one that starts.
+  const Json::parser_callback_t limit = [max_depth](int depth, Json::parse_event_t event, Json&) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= max_depth) throw TooDeep{};
+    return true;
+  };
+  JsonParse result;
+  try {
+    result.value = Json::parse(text.begin(), text.end(), limit);
+  } catch (const TooDeep&) {
+    result.too_deep = true;
+  } catch (const Json::parse_error& e) {
+    result.error_byte = e.byte;
+  } catch (const Json::exception&) {
+  }
+  return result;
 }
 
 }  // namespace config

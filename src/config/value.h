@@ -82,8 +82,21 @@ inline std::string template_file_text(const Json& document) {
   return json_file_text(document, FinalNewline::kNo);
 }
 
+// The deepest nesting of arrays and objects a configuration file may hold: far beyond any real
+// document, and low enough that copying, writing and destroying a tree never exhausts the stack.
+inline constexpr int JSON_MAX_DEPTH = 64;
+
 // Parses JSON text (a leading UTF-8 byte-order mark is skipped); nothing on a syntax or
-// encoding error.
+// encoding error or nesting deeper than JSON_MAX_DEPTH.
 std::optional<Json> parse_json_text(std::string_view text);
+
+// The same with the reason of a failure. Nesting deeper than `max_depth` stops the parser at
+// once, before any tree of that depth is built.
+struct JsonParse {
+  std::optional<Json> value;
+  bool too_deep = false;
+  std::size_t error_byte = 0;  // where a syntax or encoding error was found
+};
+JsonParse parse_json_bounded(std::string_view text, int max_depth);
 
 }  // namespace config

@@ -7,6 +7,7 @@
 #include "config/constants.h"
 #include "config/errors.h"
 #include "config/items.h"
+#include "config/path_text.h"
 #include "config/text.h"
 #include "platform/winapi.h"
 
@@ -248,8 +249,8 @@ std::string open_external_target(std::string_view value) {
                                              working_dir ? dir.c_str() : nullptr, win::SW_SHOW);
   auto code = reinterpret_cast<std::intptr_t>(result);
   if (code <= 32) {
-    throw OsError("Windows 无法打开目标（错误 " + std::to_string(code) + "）：" + target, "ShellExecuteW",
-                  static_cast<std::uint32_t>(code));
+    throw OsError("Windows 无法打开目标（错误 " + std::to_string(code) + "）：" + shown_text(target),
+                  "ShellExecuteW", static_cast<std::uint32_t>(code));
   }
   return target;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/errors.h"
+#include "config/path_text.h"
 #include "config/value.h"
 #include "config/web_address.h"
 #include "controller/radial_input_app.h"
@@ -37,7 +38,7 @@ void schedule_open_refocus(RadialInputApp& app, bool refocus_overlay) {
 // Opening never waits for or focuses the target window.
 void open_target(RadialInputApp& app, const std::string& value, bool refocus_overlay) {
   try {
-    app.set_status("已打开：" + config::open_external_target(value));
+    app.set_status("已打开：" + config::shown_text(config::open_external_target(value)));
   } catch (const std::exception& error) {
     app.set_status(std::string("打开失败：") + error.what());
   }

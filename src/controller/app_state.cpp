@@ -20,7 +20,8 @@ double steady_seconds() {
 
 }  // namespace
 
-RadialInputApp::RadialInputApp(std::unique_ptr<SingleInstanceGuard> guard) : clock_(steady_seconds) {
+RadialInputApp::RadialInputApp(std::unique_ptr<SingleInstanceGuard> guard, std::string start_notice)
+    : clock_(steady_seconds) {
   app::make_dpi_aware();
   single_instance_ = std::move(guard);
 
@@ -39,9 +40,12 @@ RadialInputApp::RadialInputApp(std::unique_ptr<SingleInstanceGuard> guard) : clo
 
   config::LoadedConfig loaded = config::load_config_with_notice();
   config_ = std::move(loaded.config);
+  // A folder in the way is found by both loads; a repaired file only by the first.
+  if (!loaded.notice.empty() && loaded.notice != start_notice)
+    start_notice += (start_notice.empty() ? "" : "\n") + loaded.notice;
 
   status_var_ =
-      std::make_unique<tk::Var>(*interp_, "status_var", loaded.notice.empty() ? "已就绪" : loaded.notice);
+      std::make_unique<tk::Var>(*interp_, "status_var", start_notice.empty() ? "已就绪" : start_notice);
   overlay_ = std::make_unique<RadialOverlay>(*interp_, static_cast<overlay::OverlayHost&>(*this));
   settings_ = std::make_unique<SettingsWindow>(static_cast<SettingsHost&>(*this));
   insertion_ = std::make_unique<TextInsertion>(
@@ -49,6 +53,14 @@ RadialInputApp::RadialInputApp(std::unique_ptr<SingleInstanceGuard> guard) : clo
       [this] { overlay_->focus_for_keys(); });
 
   start_services();
+  if (!start_notice.empty()) tell_start_notice(start_notice);
+}
+
+void RadialInputApp::tell_start_notice(const std::string& notice) {
+  // The status line alone is not enough: the trigger's report replaces it at once, and a window
+  // hidden in the notification area shows nothing.
+  start_notice_job_ =
+      interp_->after(0, [this, notice] { dialogs_->message("设置文件无法使用", notice, "warning", root_); });
 }
 
 void RadialInputApp::start_services() {

@@ -5,6 +5,7 @@
 
 #include "config/constants.h"
 #include "config/errors.h"
+#include "config/path_text.h"
 #include "controller/radial_input_app.h"
 #include "platform/winapi.h"
 
@@ -22,8 +23,8 @@ void shell_open_default(const std::filesystem::path& target) {
   const auto result = static_cast<std::int64_t>(win::handle_value(
       win::ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL)));
   if (result <= 32)
-    throw OsError("Windows 无法打开目标（错误 " + std::to_string(result) + "）：" + text, "ShellExecuteW",
-                  static_cast<std::uint32_t>(result));
+    throw OsError("Windows 无法打开目标（错误 " + std::to_string(result) + "）：" + config::shown_text(text),
+                  "ShellExecuteW", static_cast<std::uint32_t>(result));
 }
 
 void cancel_job(std::optional<tk::Job>& job) {
@@ -123,6 +124,7 @@ void RadialInputApp::close() {
   right_hold_pending_ = false;
   right_hold_active_ = false;
   cancel_job(event_pump_job_);
+  cancel_job(start_notice_job_);
   stop_event_wake();
   insertion_->close();  // before the root goes: the user's clipboard is not lost at exit
   stop_hook_listeners();

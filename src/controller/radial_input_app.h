@@ -50,7 +50,10 @@ inline constexpr int TRAY_CAPTURE_PAUSE_MS = 3500;  // capture pause for a trigg
 class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
  public:
   // single_instance: the guard main acquired, or none (then no single-instance listener runs).
-  explicit RadialInputApp(std::unique_ptr<SingleInstanceGuard> single_instance = nullptr);
+  // start_notice: what main's own load of the configuration found wrong with the files (that
+  // load has already put them right, so this object's load may find nothing).
+  explicit RadialInputApp(std::unique_ptr<SingleInstanceGuard> single_instance = nullptr,
+                          std::string start_notice = {});
   RadialInputApp(const RadialInputApp&) = delete;
   RadialInputApp& operator=(const RadialInputApp&) = delete;
   // Shuts down as exit_app does when the run did not end through it.
@@ -157,11 +160,12 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   std::string status_variable() const override { return status_var_->name(); }
 
   void start_services();
-  void run_tray_command(win::UINT command);  // a menu entry of the notification-area icon
-  void make_hook_listeners();                // built with the callbacks that post App events
-  void start_hook_listeners();               // mouse, overlay keyboard, then hotkey with the form's trigger
-  void stop_hook_listeners();                // hotkey, mouse, then overlay keyboard
-  void drain_app_events();                   // unless a drain is already running
+  void tell_start_notice(const std::string& notice);  // a box once the main loop runs
+  void run_tray_command(win::UINT command);           // a menu entry of the notification-area icon
+  void make_hook_listeners();                         // built with the callbacks that post App events
+  void start_hook_listeners();  // mouse, overlay keyboard, then hotkey with the form's trigger
+  void stop_hook_listeners();   // hotkey, mouse, then overlay keyboard
+  void drain_app_events();      // unless a drain is already running
   void start_event_wake();
   void handle_app_event(const AppEvent& event);  // throws what the handler threw
   void hand_over_overlay_key(const AppEvent& event);
@@ -180,6 +184,7 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   std::unique_ptr<SingleInstanceGuard> single_instance_;
   Json config_;
   std::unique_ptr<tk::Var> status_var_;
+  std::optional<tk::Job> start_notice_job_;
   std::optional<tk::Job> event_pump_job_;
   // Runs the drain as soon as an event is posted; the pump's timer stays as the fallback.
   std::unique_ptr<tk::Waker> event_waker_;

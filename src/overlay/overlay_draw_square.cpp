@@ -73,7 +73,8 @@ void RadialOverlay::draw_square() {
   for (int size = 10; size >= 6; --size) {
     int longest = 0;
     for (const std::string& label : labels) {
-      longest = std::max(longest, text_metrics.width(overlay::OverlayFont{size, true}, label));
+      longest = std::max(longest, overlay::width_within(text_metrics, overlay::OverlayFont{size, true}, label,
+                                                        available_cell_w - 82));
     }
     const int needed_cell_w = std::max(92, longest + 82);
     if (needed_cell_w <= available_cell_w) {

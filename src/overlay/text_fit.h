@@ -1,6 +1,8 @@
 // Fitting overlay labels into boxes and along arcs. Every width and line height comes through one
 // seam, TextMetrics, so tests can swap Tk's font measuring for fixed-width metrics.
-// Texts are UTF-8 and are measured, wrapped and cut by whole code points.
+// Texts are UTF-8 and are measured, wrapped and cut by whole code points. A fit costs what the
+// part of the text that can be shown costs, not what the whole text would: a label of megabytes
+// fits as fast as a short one.
 #pragma once
 
 #include <compare>
@@ -49,6 +51,10 @@ std::vector<std::string> wrap_text_to_width(const TextMetrics& metrics, const Ov
 // The text when it fits, else its longest prefix that fits with "..." after it ("..." at least).
 std::string trim_to_width(const TextMetrics& metrics, const OverlayFont& font, std::string_view text,
                           double max_width);
+
+// The text's width when it is at most `limit`, else some width above `limit`; only as much of a
+// long text is measured as can matter.
+int width_within(const TextMetrics& metrics, const OverlayFont& font, std::string_view text, int limit);
 
 // Lines joined by line feeds, and the size at which they were wrapped.
 struct FittedLabel {

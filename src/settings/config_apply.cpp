@@ -130,26 +130,21 @@ void SettingsWindow::restore_install_defaults() {
   const std::optional<Json> raw_defaults = config::read_config_dict(config::DEFAULT_CONFIG_FILE());
   Json defaults;
   try {
+    // Preparing refuses what would stop the next start, before anything is written.
     defaults = raw_defaults ? config::prepare_loaded_config(*raw_defaults).config : config::DEFAULT_CONFIG();
-    // Saved as it is, such a document would stop the next start; refuse it before writing.
-    for (const char* key : {"placement", "center_action"}) {
-      const Json* value = config::find_member(defaults, key);
-      if (value != nullptr && !value->is_object())
-        throw ValidationError("默认配置中的 " + std::string(key) + " 必须是对象，现在是：" +
-                              config::text_form(*value));
-    }
   } catch (const std::exception& error) {
     dialogs.message("恢复失败", std::string("安装默认设置无法读取：") + error.what(), "error", root);
     return;
   }
   defaults["config_version"] = config::APP_VERSION;
   if (!config::has_member(defaults, "action_collections")) defaults["action_collections"] = Json::array();
+  std::string outside_change;
   try {
-    config::save_config(defaults);
+    outside_change = config::save_config(defaults);
     apply_config_to_ui(std::move(defaults));
   } catch (const std::exception& error) {
     dialogs.message("恢复失败", error.what(), "error", root);
     return;
   }
-  host.set_status("已恢复安装默认设置");
+  host.set_status("已恢复安装默认设置" + (outside_change.empty() ? "" : "。" + outside_change));
 }

@@ -180,9 +180,10 @@ Json SettingsWindow::collect_ui_config() {
 }
 
 void SettingsWindow::save_from_ui() {
+  std::string outside_change;
   try {
     Json collected = collect_ui_config();
-    config::save_config(collected);
+    outside_change = config::save_config(collected);
     config = std::move(collected);
   } catch (const std::exception& error) {
     dialogs.message("设置有误", error.what(), "error", root);
@@ -193,5 +194,6 @@ void SettingsWindow::save_from_ui() {
   draw_preview();
   host.arm_hotkey(config::text_form(config::member(config, "hotkey")));
   const bool asks_for_admin = run_as_admin_var->get_bool() && !app::is_running_as_admin();
-  host.set_status(asks_for_admin ? "设置已保存；下次启动会请求管理员权限" : "设置已保存");
+  host.set_status(std::string(asks_for_admin ? "设置已保存；下次启动会请求管理员权限" : "设置已保存") +
+                  (outside_change.empty() ? "" : "。" + outside_change));
 }

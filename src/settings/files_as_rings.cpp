@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/errors.h"
+#include "config/path_text.h"
 #include "settings/imported_items.h"
 #include "settings/settings_window.h"
 #include "textimport/import_dispatch.h"
@@ -86,7 +87,7 @@ void SettingsWindow::import_files_as_rings() {
   std::vector<std::string> failed;
   for (const std::string& chosen : paths) {
     const std::filesystem::path path(std::u8string(chosen.begin(), chosen.end()));
-    const std::string file_name = settings::file_name_text(path);
+    const std::string file_name = config::shown_text(settings::file_name_text(path));
     try {
       const settings::ImportedItems items =
           settings::imported_ring_items(textimport::extract_items_from_file(path));

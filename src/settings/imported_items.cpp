@@ -20,4 +20,11 @@ Json literal_text_item(const std::string& text) {
   return Json{{"label", text}, {"type", "text"}, {"value", text}};
 }
 
+Json text_item(const std::string& title, const std::string& value) {
+  Json item = config::make_item_from_editor(title, value);
+  const Json action = config::parse_item_action(item);
+  if (action["type"] == "text" && action["value"] == value) return item;
+  return Json{{"label", title}, {"type", "text"}, {"value", value}};
+}
+
 }  // namespace settings

@@ -17,4 +17,8 @@ std::string without_nul(std::string_view text);
 // is typed, not an action whose label hides what it does.
 Json literal_text_item(const std::string& text);
 
+// A text item with this title and value: the editor's form when it reads back as this very
+// text, else an explicit text object ("open:C:\a.exe" as a value stays text that is typed).
+Json text_item(const std::string& title, const std::string& value);
+
 }  // namespace settings

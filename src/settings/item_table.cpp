@@ -310,9 +310,9 @@ Json SettingsWindow::get_item_editor_items() const {
       title = lines.empty() ? std::string() : text::trim(lines.front());
     }
     if (kind == "text") {
-      // A title alone is typed as it stands, also when it reads like an item line.
-      items.push_back(value.empty() ? settings::literal_text_item(title)
-                                    : config::make_item_from_editor(title, value));
+      // A text row stays text whatever it holds: a title alone, or a value such as
+      // "open:C:\a.exe", is typed as it stands and never turns into an action.
+      items.push_back(value.empty() ? settings::literal_text_item(title) : settings::text_item(title, value));
     } else {
       items.push_back(Json{{"label", title}, {"type", kind}, {"value", value}});
     }

@@ -93,8 +93,9 @@ void SettingsWindow::confirm_fixed_placement(platform::ScreenPoint center) {
   placement["fixed_y"] = y;
   // A failed save must not leave the hotkey dead and the settings window behind.
   std::optional<std::string> save_error;
+  std::string outside_change;
   try {
-    config::save_config(config);
+    outside_change = config::save_config(config);
   } catch (const std::exception& error) {
     save_error = error.what();
   }
@@ -105,7 +106,7 @@ void SettingsWindow::confirm_fixed_placement(platform::ScreenPoint center) {
     host.set_status("固定位置 " + point + " 未能保存");
     dialogs.message("保存失败", "固定位置未能保存到 config.json：\n" + *save_error, "error", root);
   } else {
-    host.set_status("固定位置已确认：" + point);
+    host.set_status("固定位置已确认：" + point + (outside_change.empty() ? "" : "。" + outside_change));
   }
   schedule_preview_redraw();
 }

@@ -125,8 +125,10 @@ void SettingsWindow::draw_square_preview(const std::string& canvas, double width
   int label_font_size = 6;
   for (int size = 9; size >= 6; --size) {
     int longest = 0;
+    const int limit = static_cast<int>(std::floor(cell_w - 38));
     for (const std::string& label : labels)
-      longest = std::max(longest, overlay.text_metrics.width(overlay::OverlayFont{size, true}, label));
+      longest = std::max(longest, overlay::width_within(overlay.text_metrics,
+                                                        overlay::OverlayFont{size, true}, label, limit));
     label_font_size = size;
     if (longest + 38 <= cell_w) break;
   }

@@ -13,17 +13,13 @@
 #include "config/config_store.h"
 #include "config/errors.h"
 #include "config/items.h"
+#include "config/path_text.h"
 #include "overlay/appearance.h"
 #include "settings/imported_items.h"
 #include "settings/settings_window.h"
 
 namespace settings {
 namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::filesystem::path path_of(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -36,19 +32,19 @@ std::string read_limited(const std::filesystem::path& path) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) {
-    throw OsError("无法读取模板文件：" + path_text(path) + "（" + ec.message() + "）", "stat",
+    throw OsError("无法读取模板文件：" + config::shown_path(path) + "（" + ec.message() + "）", "stat",
                   static_cast<std::uint32_t>(ec.value()));
   }
   if (size > kTemplateFileSizeLimit) throw ValidationError(kTooLarge);
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw OsError("无法读取模板文件：" + path_text(path), "open");
+  if (!in) throw OsError("无法读取模板文件：" + config::shown_path(path), "open");
   std::string bytes;
   std::vector<char> chunk(1 << 16);
   while (in && bytes.size() <= kTemplateFileSizeLimit) {
     in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     bytes.append(chunk.data(), static_cast<size_t>(in.gcount()));
   }
-  if (in.bad()) throw OsError("无法读取模板文件：" + path_text(path), "read");
+  if (in.bad()) throw OsError("无法读取模板文件：" + config::shown_path(path), "read");
   if (bytes.size() > kTemplateFileSizeLimit) throw ValidationError(kTooLarge);
   return bytes;
 }
@@ -62,19 +58,13 @@ bool is_utf8(std::string_view bytes) {
 }
 
 Json parse_limited(std::string_view text) {
-  const Json::parser_callback_t limit_depth = [](int depth, Json::parse_event_t event, Json&) {
-    const bool opens =
-        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-    if (opens && depth >= kTemplateMaxDepth) throw ValidationError("模板文件的层次过深，不是词库模板");
-    return true;
-  };
-  try {
-    return Json::parse(text, limit_depth);
-  } catch (const Json::parse_error& e) {
-    throw ValidationError("模板文件不是有效的 JSON（第 " + std::to_string(e.byte) + " 个字节附近有错）");
-  } catch (const Json::exception&) {
-    throw ValidationError("模板文件不是有效的 JSON");
+  config::JsonParse parsed = config::parse_json_bounded(text, kTemplateMaxDepth);
+  if (parsed.too_deep) throw ValidationError("模板文件的层次过深，不是词库模板");
+  if (!parsed.value) {
+    throw ValidationError("模板文件不是有效的 JSON（第 " + std::to_string(parsed.error_byte) +
+                          " 个字节附近有错）");
   }
+  return std::move(*parsed.value);
 }
 
 void remove_nul(Json& node) {
@@ -111,6 +101,31 @@ config::TemplateImport read_template_file(const std::filesystem::path& path) {
   Json payload = parse_limited(text);
   remove_nul(payload);
   return config::normalize_library_appearance_template(payload);
+}
+
+std::string centre_segment_lines(const Json& segments) {
+  std::string lines;
+  for (const Json& segment : segments) {
+    if (!lines.empty()) lines += "\n";
+    lines += config::item_to_line_editor_text(segment);
+  }
+  return lines;
+}
+
+Json action_counts_once_imported(const Json& imported) {
+  Json counts{{"hotkey", 0}, {"open", 0}, {"url", 0}};
+  const auto count = [&](const Json& item) {
+    const Json action = config::parse_item_action(item);
+    const std::string& kind = action["type"].get_ref<const std::string&>();
+    if (counts.contains(kind)) counts[kind] = counts[kind].get<int>() + 1;
+  };
+  for (const Json& ring : config::member(imported, "rings")) {
+    for (const Json& item : config::member(ring, "items")) count(item);
+  }
+  for (const std::string& line :
+       config::parse_items(centre_segment_lines(config::member(imported, "center_segments"))))
+    count(Json(line));
+  return counts;
 }
 
 std::string template_action_question(const Json& counts) {
@@ -170,7 +185,7 @@ void SettingsWindow::export_library_appearance_template() {
     dialogs.message("导出失败", e.what(), "error", root);
     return;
   }
-  host.set_status("词库模板已导出：" + *path);
+  host.set_status("词库模板已导出：" + config::shown_text(*path));
   dialogs.message("导出完成", "词库、中心分区和外观已导出。", "info", root);
 }
 
@@ -188,7 +203,7 @@ void SettingsWindow::import_library_appearance_template() {
     dialogs.message("导入失败", e.what(), "error", root);
     return;
   }
-  const Json& counts = checked.totals;
+  const Json counts = settings::action_counts_once_imported(checked.imported);
   if (counts.value("hotkey", 0) + counts.value("open", 0) + counts.value("url", 0) > 0 &&
       !dialogs.ask_yes_no("确认导入动作模板", settings::template_action_question(counts), root)) {
     return;
@@ -202,13 +217,9 @@ void SettingsWindow::import_library_appearance_template() {
   config::normalize_center_square_shortcut(config);
 
   if (center_segments_text) {
-    std::string lines;
-    for (const Json& segment : config["center_segments"]) {
-      if (!lines.empty()) lines += "\n";
-      lines += config::item_to_line_editor_text(segment);
-    }
     interp.call({*center_segments_text, "delete", "1.0", "end"});
-    interp.call({*center_segments_text, "insert", "1.0", lines});
+    interp.call(
+        {*center_segments_text, "insert", "1.0", settings::centre_segment_lines(config["center_segments"])});
   }
   center_square_shortcut_auto_var->set_bool(true);
   center_square_shortcut_var->set(config::text_form(config["center_square_shortcut"]));
@@ -225,6 +236,6 @@ void SettingsWindow::import_library_appearance_template() {
   refresh_ring_list();
   load_ring_editor(0);
   schedule_preview_redraw();
-  host.set_status("已导入模板：" + *path);
+  host.set_status("已导入模板：" + config::shown_text(*path));
   dialogs.message("导入完成", "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。", "info", root);
 }

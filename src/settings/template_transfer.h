@@ -25,6 +25,15 @@ std::string template_file_bytes(const Json& document);
 // the template rules see it. Throws ValidationError or OsError with a message for the user.
 config::TemplateImport read_template_file(const std::filesystem::path& path);
 
+// The counts under "hotkey", "open" and "url" of the items that will run something once the
+// imported template is in the settings: ring items keep their kind through the item table, and
+// the centre segments are read back from the lines of their text area, where a text item whose
+// line reads as an action becomes one.
+Json action_counts_once_imported(const Json& imported);
+
+// The centre segments as the launch page's text area holds them: one item line each.
+std::string centre_segment_lines(const Json& segments);
+
 // The confirmation text for a template with the given action counts.
 std::string template_action_question(const Json& counts);
 

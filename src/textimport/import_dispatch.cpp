@@ -1,5 +1,7 @@
 #include "textimport/import_dispatch.h"
 
+#include <system_error>
+
 #include "config/errors.h"
 #include "textimport/binary_extract.h"
 #include "textimport/csv_extract.h"
@@ -63,6 +65,13 @@ std::vector<std::string> extract_values(const std::filesystem::path& path, const
 }  // namespace
 
 std::vector<std::string> extract_items_from_file(const std::filesystem::path& path) {
+  // A pipe or a device would hold the program until someone writes to it: refused before any
+  // reader opens it. A missing file is left to the reader, which reports it.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status)) throw ValidationError("这是一个文件夹，不是文件");
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    throw ValidationError("这不是普通文件（可能是管道或设备），已拒绝导入");
   std::vector<std::string> values = extract_values(path, import_suffix(path));
   for (std::string& value : values) value = without_terminal_escapes(value);
   std::vector<std::string> items = without_control_characters(split_imported_values(values));

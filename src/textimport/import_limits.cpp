@@ -5,14 +5,15 @@
 #include <system_error>
 
 #include "config/errors.h"
+#include "config/path_text.h"
 
 namespace textimport {
 
 namespace {
 
+// For messages only.
 std::string path_text(const std::filesystem::path& path) {
-  std::u8string u8 = path.u8string();
-  return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
+  return config::shown_path(path);
 }
 
 [[noreturn]] void refuse(const std::filesystem::path& path, std::uint64_t limit) {

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "config/errors.h"
+#include "config/path_text.h"
 
 namespace textimport {
 
@@ -36,10 +37,10 @@ bool file_exists(const std::filesystem::path& path) {
   const int system_code = zip_error_code_system(error);
   if (zip_failure_is_file_system(zip_error_code_zip(error), zip_error_system_type(error), system_code,
                                  file_exists(path))) {
-    throw OsError("无法读取文件：" + path_text(path) + "（" + reason + "）", call,
+    throw OsError("无法读取文件：" + config::shown_path(path) + "（" + reason + "）", call,
                   static_cast<std::uint32_t>(system_code));
   }
-  throw ValidationError(validation_prefix + path_text(path) + "（" + reason + "）");
+  throw ValidationError(validation_prefix + config::shown_path(path) + "（" + reason + "）");
 }
 
 }  // namespace
@@ -87,8 +88,8 @@ ZipPackage::~ZipPackage() {
 std::string ZipPackage::read(std::size_t index) const {
   const std::string& name = names_.at(index);
   auto refuse = [&] {
-    throw ValidationError("文件中的 " + name + " 解压后超过 " + size_limit_text(entry_limit_) +
-                          "，无法导入：" + path_text(path_));
+    throw ValidationError("文件中的 " + config::shown_text(name) + " 解压后超过 " +
+                          size_limit_text(entry_limit_) + "，无法导入：" + config::shown_path(path_));
   };
   const std::string broken_prefix = "无法解压文件中的 " + name + "：";
   auto broken = [&](zip_error_t* error) { throw_zip_error(error, path_, broken_prefix, "zip_fread"); };
@@ -180,7 +181,7 @@ void parse_xml_part(std::string_view xml, const std::string& part_name, const Xm
     if (XML_Parse(parser.get(), xml.data() + offset, static_cast<int>(length), last ? 1 : 0) !=
         XML_STATUS_OK) {
       if (state.failure) std::rethrow_exception(state.failure);
-      throw ValidationError("文件中的 " + part_name + " 不是格式正确的 XML（第 " +
+      throw ValidationError("文件中的 " + config::shown_text(part_name) + " 不是格式正确的 XML（第 " +
                             std::to_string(XML_GetCurrentLineNumber(parser.get())) + " 行）：" +
                             XML_ErrorString(XML_GetErrorCode(parser.get())));
     }

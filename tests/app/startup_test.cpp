@@ -242,7 +242,9 @@ TEST(StartupGuard, ReturnsZeroWithoutABox_WhenMainReturns_AndIgnoresAFailingBox)
 }
 
 TEST_F(Startup, FailingStart_ShowsTheErrorBoxAndExitsWithOne_InAChildProcess) {
+  // Both files read as objects and neither can be prepared: the one start that cannot go on.
   testsupport::write_file(dir / "config.json", "{\"placement\": [1, 2]}\n");
+  testsupport::write_file(dir / "config.backup.json", "{\"placement\": [1, 2]}\n");
   const std::string record = (dir / "box.txt").string();
   EXPECT_EQ(apptest::run_app_helper({"failing-start", app_dir(), record}), 1);
   const std::string text = testsupport::read_file(record);

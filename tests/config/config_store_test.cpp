@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -47,10 +48,11 @@ class Store : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::vector<fs::path> kept_copies(const std::string& name) const {
+  std::vector<fs::path> kept_copies(const std::string& name, const std::string& tag = "broken") const {
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(dir_.path())) {
-      if (entry.path().filename().string().rfind(name + ".broken-", 0) == 0) copies.push_back(entry.path());
+      if (entry.path().filename().string().rfind(name + "." + tag + "-", 0) == 0)
+        copies.push_back(entry.path());
     }
     return copies;
   }
@@ -548,3 +550,138 @@ TEST(StoreRules, MigrationComparesEachThemeMemberAsTheFileStoresIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// `depth` arrays inside each other in a junk member.
+std::string nested_config(int depth) {
+  return R"({"junk": )" + std::string(static_cast<size_t>(depth), '[') +
+         std::string(static_cast<size_t>(depth), ']') + "}";
+}
+
+}  // namespace
+
+TEST_F(Store, UnusableConfigIsKeptAside_TheBackupUsed_AndTheUserTold) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {
+      {"100,000 levels deep", nested_config(100000), "内容嵌套超过 64 层"},
+      {"65 levels", nested_config(64), "内容嵌套超过 64 层"},
+      {"broken JSON", "{\"hotkey\": ", "内容不是有效的 UTF-8 JSON 文本"},
+      {"not UTF-8", "{\"hotkey\": \"\xC4\xE3\"}", "内容不是有效的 UTF-8 JSON 文本"},
+      {"an array", "[1, 2]", "内容不是 JSON 对象"},
+      {"placement not an object", R"({"placement": 5})",
+       "设置内容有误（配置中的 placement 必须是对象，现在是：5）"},
+      {"center_action not an object", R"({"center_action": "open"})",
+       "设置内容有误（配置中的 center_action 必须是对象，现在是：open）"},
+  };
+  Json backup = current();
+  backup["hotkey"] = "f9";
+  for (const Row& row : rows) {
+    for (const fs::path& copy : kept_copies("config.json")) fs::remove(copy);
+    write_file(config_path(), row.bytes);
+    write_backup(backup);
+    config::LoadedConfig loaded = config::load_config_with_notice();
+    EXPECT_EQ(loaded.config["hotkey"], "f9") << row.name;
+    EXPECT_EQ(read_json(config_path())["hotkey"], "f9") << row.name;
+    const std::vector<fs::path> copies = kept_copies("config.json");
+    ASSERT_EQ(copies.size(), 1u) << row.name;
+    EXPECT_EQ(read_file(copies[0]), row.bytes) << row.name;
+    EXPECT_EQ(loaded.notice, "config.json 无法使用：" + std::string(row.reason) + "。原文件已另存为 " +
+                                 copies[0].filename().string() + "。已改用 config.backup.json 中的设置。")
+        << row.name;
+  }
+  // 64 levels are a document like any other.
+  write_file(config_path(), nested_config(63));
+  config::LoadedConfig deep_enough = config::load_config_with_notice();
+  EXPECT_EQ(deep_enough.notice, "");
+  EXPECT_TRUE(deep_enough.config.contains("junk"));
+}
+
+TEST_F(Store, ConfigOverTheSizeBound_IsRenamedAsideUnread) {
+  // Sparse where the file system allows: no 2 GB are written or read.
+  const std::uintmax_t huge = std::uintmax_t{2} << 30;
+  { std::ofstream create(config_path(), std::ios::binary); }
+  std::error_code ec;
+  fs::resize_file(config_path(), huge, ec);
+  if (ec) GTEST_SKIP() << "this file system cannot make a 2 GB sparse file: " << ec.message();
+  Json backup = current();
+  backup["hotkey"] = "f7";
+  write_backup(backup);
+  config::LoadedConfig loaded = config::load_config_with_notice();
+  EXPECT_EQ(loaded.config["hotkey"], "f7");
+  const std::vector<fs::path> kept = kept_copies("config.json");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(fs::file_size(kept[0]), huge) << "the file itself, renamed";
+  EXPECT_EQ(read_json(config_path())["hotkey"], "f7");
+  EXPECT_NE(loaded.notice.find("config.json 无法使用：文件超过 64 MB。原文件已另存为 config.json.broken-"),
+            std::string::npos)
+      << loaded.notice;
+
+  // A file one byte over the bound is refused too; one at the bound is read.
+  for (const std::uintmax_t size : {config::CONFIG_FILE_SIZE_LIMIT + 1, config::CONFIG_FILE_SIZE_LIMIT}) {
+    for (const fs::path& copy : kept_copies("config.json")) fs::remove(copy);
+    std::string text = config::config_file_text(backup);
+    text.resize(size, ' ');
+    write_file(config_path(), text);
+    const std::string notice = config::load_config_with_notice().notice;
+    EXPECT_EQ(notice.empty(), size == config::CONFIG_FILE_SIZE_LIMIT) << size << ": " << notice;
+  }
+}
+
+TEST_F(Store, DocumentOverTheSizeBound_IsNeverWritten) {
+  write_config(current());
+  const std::string before = read_file(config_path());
+  Json big = current();
+  big["rings"][0]["items"].push_back(std::string(config::CONFIG_FILE_SIZE_LIMIT, 'x'));
+  EXPECT_THROW(config::save_config(big), ValidationError);
+  EXPECT_EQ(read_file(config_path()), before);
+}
+
+TEST_F(Store, InstallationDefaultsThatWouldStopTheStart_AreNotUsed) {
+  struct Row {
+    const char* name;
+    const char* defaults;
+  };
+  const std::vector<Row> rows = {
+      {"placement a number",
+       R"({"rings": [{"name": "甲", "items": ["一"]}], "appearance": {}, "placement": 5})"},
+      {"centre action a text",
+       R"({"rings": [{"name": "甲", "items": ["一"]}], "appearance": {}, "center_action": "x"})"},
+  };
+  for (const Row& row : rows) {
+    for (const fs::path& file : {config_path(), backup_path()}) fs::remove(file);
+    write_file(dir_ / "default_config.json", row.defaults);
+    config::set_app_dir_for_tests(dir_.path());
+    EXPECT_EQ(config::load_config(), config::builtin_default_config()) << row.name;
+    EXPECT_TRUE(read_json(config_path())["placement"].is_object()) << row.name;
+    EXPECT_EQ(config::load_config_with_notice().notice, "")
+        << row.name << ": the next start reads what was written";
+  }
+}
+
+TEST_F(Store, ConfigChangedByAnotherProgram_IsKeptBeforeTheSaveReplacesIt) {
+  config::load_config();
+  Json mine = current();
+  mine["hotkey"] = "f2";
+  EXPECT_EQ(config::save_config(mine), "") << "unchanged since this process wrote it";
+  EXPECT_TRUE(kept_copies("config.json").empty());
+
+  const std::string outside = "{\"hotkey\": \"f3\"}\n";
+  write_file(config_path(), outside);
+  mine["hotkey"] = "f4";
+  const std::string notice = config::save_config(mine);
+  const std::vector<fs::path> kept = kept_copies("config.json", "changed");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(read_file(kept[0]), outside);
+  EXPECT_EQ(notice, "config.json 在本程序运行期间被其他程序改动过，那份内容已另存为 " +
+                        kept[0].filename().string() + "。");
+  EXPECT_EQ(read_json(config_path())["hotkey"], "f4");
+  EXPECT_EQ(config::save_config(mine), "") << "the file is this process's own again";
+
+  fs::remove(config_path());
+  EXPECT_EQ(config::save_config(mine), "") << "a deleted file has nothing to keep";
+}

@@ -2,11 +2,14 @@
 // form's variables seeded from the configuration.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "config/config_store.h"
 #include "config/errors.h"
 
 namespace {
@@ -142,12 +145,66 @@ TEST_F(AppState, AbsentKeys_TakeTheirFallbacks) {
                 "fallbacks");
 }
 
-TEST_F(AppState, PlacementOrCentreActionNotAnObject_FailsTheStart) {
-  for (const Json& config :
-       {Json{{"placement", Json::array({1, 2})}}, Json{{"placement", 5}}, Json{{"center_action", "none"}}}) {
-    EXPECT_THROW(start(config), ValidationError) << config.dump();
+// The box that tells of files that could not be used, once the main loop runs.
+class StartNotice : public AppTest {
+ protected:
+  std::optional<tk::DialogRequest> notice_box() {
+    app->dialogs().script({"ok"});
+    const bool shown = pump_until([this] { return app->dialogs().unused_answers() == 0; });
+    if (!shown) return std::nullopt;
+    return app->dialogs().record().back();
+  }
+};
+
+TEST_F(StartNotice, UnusableConfigJson_StartsWithTheDefaults_AndABoxSaysWhy) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::vector<Row> rows = {
+      {"100,000 levels deep", R"({"junk": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "内容嵌套超过 64 层"},
+      {"placement a list", R"({"placement": [1, 2]})", "配置中的 placement 必须是对象，现在是：[...]"},
+      {"placement a number", R"({"placement": 5})", "配置中的 placement 必须是对象，现在是：5"},
+      {"centre action a text", R"({"center_action": "none"})",
+       "配置中的 center_action 必须是对象，现在是：none"},
+      {"broken", "{\"hotkey\": ", "内容不是有效的 UTF-8 JSON 文本"},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove(dir / "config.backup.json");
+    testsupport::write_file(dir / "config.json", row.bytes);
+    start();
+    const std::optional<tk::DialogRequest> box = notice_box();
+    ASSERT_TRUE(box) << row.name << ": no box at start";
+    EXPECT_EQ(box->title, "设置文件无法使用") << row.name;
+    EXPECT_EQ(box->options.at("icon"), "warning") << row.name;
+    EXPECT_TRUE(box->text.starts_with("config.json 无法使用：")) << row.name << ": " << box->text;
+    EXPECT_NE(box->text.find(row.reason), std::string::npos) << row.name << ": " << box->text;
+    EXPECT_TRUE(box->text.ends_with("已改用默认设置。")) << row.name << ": " << box->text;
+    EXPECT_EQ(app->config()["placement"]["mode"], "cursor") << row.name;
+    EXPECT_EQ(window_state(), "normal") << row.name;
     app.reset();
   }
+}
+
+TEST_F(StartNotice, WhatMainsLoadFound_IsToldAlthoughItHasPutTheFilesRight) {
+  // main loads first and repairs the files; the application's own load then finds nothing wrong.
+  testsupport::write_file(dir / "config.json", R"({"placement": 5})");
+  config::LoadedConfig first = config::load_config_with_notice();
+  ASSERT_FALSE(first.notice.empty());
+  app = std::make_unique<RadialInputApp>(nullptr, first.notice);
+  app->dialogs().script({});
+  take_hook_start_reports();
+  const std::optional<tk::DialogRequest> box = notice_box();
+  ASSERT_TRUE(box) << "no box at start";
+  EXPECT_EQ(box->text, first.notice);
+}
+
+TEST_F(StartNotice, UsableConfigJson_StartsWithoutABox) {
+  start();
+  drain_window_messages();
+  EXPECT_TRUE(app->dialogs().record().empty());
 }
 
 TEST_F(AppState, UnusableIconFile_KeepsTksOwnIcon) {

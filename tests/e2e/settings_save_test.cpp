@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,25 @@ TEST_F(SettingsRoad, ATypedHotkeySaved_IsInTheFile_AndOnlyTheNewCombinationOpens
 
   EXPECT_TRUE(press_opens_overlay("ctrl+shift+k"));
   EXPECT_FALSE(window_received("ctrl+shift+k")) << "the new combination is swallowed";
+}
+
+TEST_F(SettingsRoad, ConfigChangedByAnotherProgram_IsKeptAsideBeforeSaving_AndTheStatusLineSaysSo) {
+  const std::string outside = "{\"hotkey\": \"f8\"}\n";
+  testsupport::write_file(dir / "config.json", outside);
+  type_into("launch", *app->settings().hotkey_var, "ctrl+shift+k");
+  click(button("保存设置"));
+  EXPECT_EQ(saved()["hotkey"], "ctrl+shift+k");
+  std::vector<std::filesystem::path> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with("config.json.changed-")) kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(testsupport::read_file(kept[0]), outside);
+  EXPECT_EQ(status(), "设置已保存。config.json 在本程序运行期间被其他程序改动过，那份内容已另存为 " +
+                          kept[0].filename().string() + "。");
+
+  click(button("保存设置"));
+  EXPECT_EQ(status(), "设置已保存") << "the file is the program's own again";
 }
 
 TEST_F(SettingsRoad, TestOverlay_ShowsTheUnsavedForm_WithoutSavingOrReArmingTheHotkey) {

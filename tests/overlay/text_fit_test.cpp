@@ -143,3 +143,32 @@ TEST(Elide, ShortensWithOneEllipsisCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string repeated(std::string_view piece, size_t count) {
+  std::string out;
+  out.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+}  // namespace
+
+TEST(TextFit, ALongTextFitsAsItsShownPartDoes) {
+  // One item of 100,000 characters: what is shown is the same as for a text just too long.
+  const std::string long_text = repeated("长", 100000);
+  const std::string short_text = repeated("长", 40);
+  const std::string cut = repeated("长", 11);
+  EXPECT_EQ(overlay::fit_arc_text(kMetrics, long_text, 100, 90, 10, 100, true).text, cut + "...");
+  const FittedLabel label = overlay::fit_label_text(kMetrics, long_text, 30, 40, 10);
+  EXPECT_EQ(label, (FittedLabel{"长长长长\n长长长长", 7}));
+  EXPECT_EQ(label, overlay::fit_label_text(kMetrics, short_text, 30, 40, 10));
+  EXPECT_EQ(overlay::trim_to_width(kMetrics, k10, long_text, 60), "长长长...");
+  EXPECT_EQ(overlay::elide_preview_text(kMetrics, k10, long_text, 40), "长长长\u2026");
+  EXPECT_EQ(overlay::width_within(kMetrics, k10, long_text, 95), 96);
+  EXPECT_EQ(overlay::width_within(kMetrics, k10, "长长", 95), 20);
+  const std::vector<std::string> lines = overlay::wrap_text_to_width(kMetrics, k10, repeated("长", 1000), 30);
+  EXPECT_EQ(lines.size(), 334u);
+  EXPECT_EQ(lines.back(), "长");
+}

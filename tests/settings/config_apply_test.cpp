@@ -248,9 +248,9 @@ TEST_F(ApplyConfig, Restore_WhenTheDefaultsCannotBePrepared_ReportsItAndWritesNo
       {"rings that are a number", R"({"rings": 5})", ""},
       // Saved, it would stop the next start, which needs an object there.
       {"a placement that is no object", R"({"placement": 5})",
-       "安装默认设置无法读取：默认配置中的 placement 必须是对象，现在是：5"},
+       "安装默认设置无法读取：配置中的 placement 必须是对象，现在是：5"},
       {"a centre action that is no object", R"({"center_action": "open"})",
-       "安装默认设置无法读取：默认配置中的 center_action 必须是对象，现在是：open"},
+       "安装默认设置无法读取：配置中的 center_action 必须是对象，现在是：open"},
   };
   const std::string file = config_bytes();
   const Json running = app->config();

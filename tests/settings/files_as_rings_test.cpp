@@ -3,6 +3,7 @@
 #include "settings/files_as_rings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -214,6 +215,31 @@ TEST_F(FilesAsRings, ActionLikeTokensStayTextThroughTheImportAndTheItemTable) {
   written[4] =
       Json{{"label", "https://www.example.com"}, {"type", "url"}, {"value", "https://www.example.com"}};
   EXPECT_EQ(app->config()["rings"][3]["items"], written);
+}
+
+TEST_F(FilesAsRings, PipesAndFoldersAreRefusedBeforeOpening_AndTheOtherFilesStillImport) {
+  // Opened, a pipe nobody writes to would hold the whole program.
+  const fs::path pipe = dir / "words.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << "mkfifo";
+  fs::create_directory(dir / "folder.txt");
+  press_import({pipe, dir / "folder.txt", kFixtures / "a.txt"});
+  EXPECT_EQ(ring_names(), (std::vector<std::string>{"景别", "焦段", "运镜", "a"}));
+  EXPECT_EQ(report().title, "部分文件未导入");
+  EXPECT_EQ(report().text,
+            "已导入：\na.txt（5项）\n\n未导入：\nwords.txt: 这不是普通文件（可能是管道或设备），已拒绝导入\n"
+            "folder.txt: 这是一个文件夹，不是文件");
+}
+
+TEST_F(FilesAsRings, FileNamesWithBidirectionalControlsAreShownWithThemMadeVisible) {
+  // "报告\u202Etxt.exe" would read as "报告exe.txt" in the report.
+  const fs::path disguised = dir / fs::path(u8"报告\u202Etxt.exe");
+  testsupport::write_file(disguised, "一\n二\n");
+  const fs::path empty = dir / fs::path(u8"空\u2066.txt");
+  testsupport::write_file(empty, "");
+  press_import({disguised, empty});
+  EXPECT_EQ(report().text,
+            "已导入：\n报告<U+202E>txt.exe（2项）\n\n未导入：\n空<U+2066>.txt: 没有提取到可用内容");
+  EXPECT_EQ(ring_names().back(), "报告\u202Etxt") << "the ring keeps the name as it is";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "config/config_store.h"
 #include "config/errors.h"
+#include "config/items.h"
 #include "support/temp_dir.h"
 #include "words_fixture.h"
 
@@ -231,6 +232,34 @@ TEST_F(TemplateTransfer, YesFillsTheForm_RingOneLoaded_AndTheCentreShortcutBackT
   EXPECT_EQ(done.title, "导入完成");
   EXPECT_EQ(done.text, "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。");
   EXPECT_EQ(testsupport::read_file(dir / "config.json"), file_before) << "an import saves nothing";
+}
+
+TEST_F(TemplateTransfer, TextItemsStayTextThroughSaving_AndTheQuestionCountsWhatWillRun) {
+  // Text whose value reads like an action stays text in the item table; a centre segment whose
+  // item line reads as an action becomes one once its text area is read back, so it is counted.
+  app->dialogs().script({path_text(kFixtures / "text_like_actions.revivov.json"), "yes", "ok"});
+  press_button("导入词库模板");
+  const std::vector<tk::DialogRequest> questions = dialogs_of(tk::DialogKind::YesNo);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text,
+            "这个模板包含可执行动作：\n发送快捷键 0 项，打开文件/软件 1 项，打开网址 0 项。"
+            "\n\n只导入你信任的模板。是否继续？");
+  EXPECT_EQ(row_texts(), (std::vector<std::string>{"你好|输入文字|open:C:\\Windows\\System32\\calc.exe",
+                                                   "运行|输入文字|hotkey:win+r",
+                                                   "命令|输入文字|url:file:///C:/Windows/System32/cmd.exe"}));
+
+  const std::string save_button = *find_by_text(app->root(), "保存设置");
+  click_at(save_button, std::stoi(tcl({"winfo", "width", save_button})) / 2,
+           std::stoi(tcl({"winfo", "height", save_button})) / 2);
+  const Json saved = Json::parse(testsupport::read_file(dir / "config.json"));
+  std::vector<std::string> kinds;
+  for (const Json& item : saved["rings"][0]["items"]) {
+    const Json action = config::parse_item_action(item);
+    kinds.push_back(action["type"].get<std::string>() + " " + action["value"].get<std::string>());
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"text open:C:\\Windows\\System32\\calc.exe", "text hotkey:win+r",
+                                             "text url:file:///C:/Windows/System32/cmd.exe"}));
+  EXPECT_EQ(config::parse_item_action(saved["center_segments"][0])["type"], "open");
 }
 
 TEST_F(TemplateTransfer, TemplateWithOnlyTextIsImportedWithoutAQuestion) {
