@@ -1,6 +1,5 @@
 // The page "外观": the sixteen appearance values as texts in appearance_vars. The page never
 // validates or stores them; every write only asks for a preview redraw.
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -20,16 +19,6 @@ namespace {
 // The page's three groups, in the fields' order: sizes, opacities, colours.
 constexpr size_t kFirstOpacity = 5;
 constexpr size_t kFirstColor = 7;
-
-// The text read as a decimal number (surrounding blanks allowed), or none.
-std::optional<double> read_number(const std::string& text) {
-  const std::string trimmed = text::trim(text);
-  double value = 0.0;
-  const char* end = trimmed.data() + trimmed.size();
-  const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
 
 // The text when it is a colour, else white.
 std::string color_or_white(const std::string& text) {
@@ -91,14 +80,14 @@ std::string SettingsWindow::build_appearance_tab(const std::string& parent) {
     add_label(parent_frame + "." + key + "_label", label, row, 0, 8);
     tk::Var& var = make_var(key);
     auto& scale_value = appearance_scale_vars[key] = std::make_unique<tk::Var>(
-        tcl, "appearance_scale_var_" + key, tk::Obj(read_number(var.get()).value_or(1.0)));
+        tcl, "appearance_scale_var_" + key, tk::Obj(config::read_number_text(var.get()).value_or(1.0)));
     tk::Var* text = &var;
     tk::Var* position = scale_value.get();
     // Keeps the two handlers of one row from re-entering each other during one write.
     auto syncing = std::make_shared<bool>(false);
     var.on_write([text, position, syncing] {
       if (*syncing) return;
-      const std::optional<double> number = read_number(text->get());
+      const std::optional<double> number = config::read_number_text(text->get());
       if (!number) return;
       *syncing = true;
       position->set(overlay::clamp(*number, 0.05, 1.0));
