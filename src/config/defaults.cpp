@@ -89,6 +89,10 @@ Json build_default_config(const std::filesystem::path& default_config_file) {
   return candidate;
 }
 
+std::string default_ring_shortcut(std::size_t index) {
+  return index < 9 ? std::to_string(index + 1) : std::string();
+}
+
 std::string default_center_square_shortcut(const Json& config) {
   const Json& rings = member(config, "rings");
   std::size_t count = 0;
@@ -101,7 +105,7 @@ std::string default_center_square_shortcut(const Json& config) {
   } else {
     throw ValidationError("配置中的 rings 不是列表");
   }
-  return std::to_string(count + 1);
+  return default_ring_shortcut(count);
 }
 
 Json square_layers_from_config(const Json& config) {

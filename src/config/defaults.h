@@ -1,6 +1,7 @@
 // The configuration document's defaults, and the square layers derived from a document.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,9 +25,13 @@ Json build_default_config(const std::filesystem::path& default_config_file);
 // The defaults document of the installation in force, built once at start; never changed.
 const Json& DEFAULT_CONFIG();
 
-// The number of rings plus one, as text: "4" for three rings. Absent or Missing rings count
-// 0; an array counts elements, an object members, a string characters. Throws ValidationError
-// for a number or true.
+// The switch key the program gives the ring at `index` (from 0): its number, "1" to "9". Rings
+// past the ninth get none (empty): no single key types "10".
+std::string default_ring_shortcut(std::size_t index);
+
+// The key of the layer after the rings, default_ring_shortcut(number of rings): "4" for three
+// rings, none from nine rings on. Absent or Missing rings count 0; an array counts elements, an
+// object members, a string characters. Throws ValidationError for a number or true.
 std::string default_center_square_shortcut(const Json& config);
 
 // The document's rings, then, when center_segments is set, the centre layer built afresh.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/constants.h"
+#include "config/defaults.h"
 #include "config/errors.h"
 #include "config/items.h"
 #include "config/text.h"
@@ -72,9 +73,16 @@ TemplateImport normalize_library_appearance_template(const Json& payload) {
     const Json* raw_name = find_member(ring, "name");
     std::string name = text::trim(is_missing(raw_name) ? "环" + std::to_string(n) : text_form(*raw_name));
     const Json* raw_shortcut = find_member(ring, "shortcut");
-    std::string shortcut =
-        text::trim(is_missing(raw_shortcut) ? std::to_string(n) : text_form(*raw_shortcut));
-    triggers::validate_trigger(shortcut);
+    const std::string own_key = default_ring_shortcut(n - 1);
+    std::string shortcut = text::trim(is_missing(raw_shortcut) ? own_key : text_form(*raw_shortcut));
+    // Earlier exports gave rings past the ninth their number, which no key types: none instead.
+    if (own_key.empty() && shortcut == std::to_string(n)) shortcut.clear();
+    try {
+      triggers::validate_trigger(shortcut, own_key.empty());
+    } catch (const ValidationError& error) {
+      throw ValidationError("环层“" + name + "”的切换键 " + error.what() + "，当前内容：" +
+                            (shortcut.empty() ? std::string("（空）") : "“" + shortcut + "”"));
+    }
     TemplateItems items = normalize_template_items(member(ring, "items"), "环层“" + name + "”");
 
     Json out = Json::object();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <unicode/uchar.h>
+
 #include "config/text.h"
 
 namespace config {
@@ -151,10 +153,32 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Decimal digits of every script as ASCII digits, and the full-width sign and point as theirs.
+std::string ascii_number_characters(std::string_view text) {
+  std::string out;
+  for (char32_t cp : text::to_u32(text)) {
+    const auto c = static_cast<UChar32>(cp);
+    if (cp >= 0x80 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER) {
+      out.push_back(static_cast<char>('0' + u_charDigitValue(c)));
+    } else if (cp == U'\uFF0B' || cp == U'\uFF0D' || cp == U'\uFF0E') {
+      out.push_back(static_cast<char>(cp - 0xFF0B + '+'));
+    } else {
+      out += text::to_utf8(std::u32string(1, cp));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<double> read_number_text(std::string_view raw) {
   std::string trimmed = text::trim(raw);
+  for (unsigned char byte : trimmed) {
+    if (byte >= 0x80) {
+      trimmed = ascii_number_characters(trimmed);
+      break;
+    }
+  }
   std::string_view s = trimmed;
   if (s.empty()) return std::nullopt;
   bool negative = false;

@@ -48,8 +48,9 @@ std::string real_text_form(double value);
 // Reading a value as a number: a JSON number is itself; true and false are 1 and 0; a text
 // counts when, trimmed, it is a decimal number with optional sign, fraction and exponent
 // ("12", " 7.9 ", "-3", "1e2", ".5", "5.") or nan, inf, infinity in any case with optional
-// sign. A decimal text too large for a double reads as infinity. Null, arrays, objects and
-// other texts give nothing.
+// sign. A decimal text too large for a double reads as infinity. Digits of any script count as
+// the digits they are ("０９" typed by an input method in full-width mode is 9), and so do the
+// full-width plus, minus and full stop. Null, arrays, objects and other texts give nothing.
 std::optional<double> read_number(const Json& value);
 std::optional<double> read_number_text(std::string_view text);
 

@@ -149,7 +149,13 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
 
 void RadialOverlay::hide() {
   if (placement_editor_active) {
-    close_placement_editor();
+    // Every way out of the placement editor ends as its cancel does: the owner restores the mode
+    // and the point and arms the trigger again.
+    if (host != nullptr) {
+      host->cancel_fixed_placement();
+    } else {
+      close_placement_editor();
+    }
     return;
   }
   if (poll_job) poll_job->cancel();

@@ -1,6 +1,5 @@
 // The page "外观": the sixteen appearance values as texts in appearance_vars. The page never
 // validates or stores them; every write only asks for a preview redraw.
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -11,36 +10,15 @@
 #include "config/text.h"
 #include "config/value.h"
 #include "overlay/appearance.h"
+#include "settings/form_values.h"
 #include "settings/settings_theme.h"
 #include "settings/settings_window.h"
 
 namespace {
 
-struct Row {
-  const char* key;
-  const char* label;
-};
-
-constexpr Row kSizeRows[] = {{"first_ring_radius", "最外环半径"},
-                             {"ring_thickness", "环宽度"},
-                             {"inner_radius", "中心半径"},
-                             {"ring_gap", "环间距"},
-                             {"line_width", "连线宽度"}};
-
-constexpr Row kColorRows[] = {
-    {"line_color", "连线颜色"},          {"active_fill", "当前环颜色"},   {"inactive_fill", "非当前环颜色"},
-    {"hover_fill", "高亮颜色"},          {"text_color", "当前文字颜色"},  {"dim_text_color", "弱文字颜色"},
-    {"ring_name_color", "环名文字颜色"}, {"divider_color", "分割线颜色"}, {"center_color", "圆心颜色"}};
-
-// The text read as a decimal number (surrounding blanks allowed), or none.
-std::optional<double> read_number(const std::string& text) {
-  const std::string trimmed = text::trim(text);
-  double value = 0.0;
-  const char* end = trimmed.data() + trimmed.size();
-  const auto [stop, error] = std::from_chars(trimmed.data(), end, value);
-  if (trimmed.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return value;
-}
+// The page's three groups, in the fields' order: sizes, opacities, colours.
+constexpr size_t kFirstOpacity = 5;
+constexpr size_t kFirstColor = 7;
 
 // The text when it is a colour, else white.
 std::string color_or_white(const std::string& text) {
@@ -102,14 +80,14 @@ std::string SettingsWindow::build_appearance_tab(const std::string& parent) {
     add_label(parent_frame + "." + key + "_label", label, row, 0, 8);
     tk::Var& var = make_var(key);
     auto& scale_value = appearance_scale_vars[key] = std::make_unique<tk::Var>(
-        tcl, "appearance_scale_var_" + key, tk::Obj(read_number(var.get()).value_or(1.0)));
+        tcl, "appearance_scale_var_" + key, tk::Obj(config::read_number_text(var.get()).value_or(1.0)));
     tk::Var* text = &var;
     tk::Var* position = scale_value.get();
     // Keeps the two handlers of one row from re-entering each other during one write.
     auto syncing = std::make_shared<bool>(false);
     var.on_write([text, position, syncing] {
       if (*syncing) return;
-      const std::optional<double> number = read_number(text->get());
+      const std::optional<double> number = config::read_number_text(text->get());
       if (!number) return;
       *syncing = true;
       position->set(overlay::clamp(*number, 0.05, 1.0));
@@ -161,15 +139,17 @@ std::string SettingsWindow::build_appearance_tab(const std::string& parent) {
     tcl.call({"grid", button, "-row", row, "-column", column + 3, "-sticky", "w", "-pady", 6});
   };
 
-  int index = 0;
-  for (const Row& row : kSizeRows) add_entry(size_body, index++, row.key, row.label, 12);
-  add_opacity(opacity_body, 0, "line_opacity", "连线透明度");
-  add_opacity(opacity_body, 1, "ring_opacity", "线环透明度");
-  index = 0;
-  for (const Row& row : kColorRows) {
+  const auto& fields = settings::APPEARANCE_FIELDS;
+  for (size_t i = 0; i < kFirstOpacity; ++i)
+    add_entry(size_body, static_cast<int>(i), std::string(fields[i].key), std::string(fields[i].label), 12);
+  for (size_t i = kFirstOpacity; i < kFirstColor; ++i)
+    add_opacity(opacity_body, static_cast<int>(i - kFirstOpacity), std::string(fields[i].key),
+                std::string(fields[i].label));
+  for (size_t i = kFirstColor; i < fields.size(); ++i) {
+    const int index = static_cast<int>(i - kFirstColor);
     const bool left = index < 4;
-    add_color(color_body, left ? index : index - 4, left ? 0 : 4, row.key, row.label);
-    ++index;
+    add_color(color_body, left ? index : index - 4, left ? 0 : 4, std::string(fields[i].key),
+              std::string(fields[i].label));
   }
   tcl.call({"grid", "columnconfigure", color_body, 3, "-weight", 1});
   tcl.call({"grid", "columnconfigure", color_body, 7, "-weight", 1});

@@ -15,9 +15,9 @@
 #include "config/text.h"
 #include "config/value.h"
 #include "config/web_address.h"
+#include "settings/form_values.h"
 #include "settings/settings_theme.h"
 #include "settings/settings_window.h"
-#include "triggers/trigger_grammar.h"
 
 namespace {
 
@@ -130,14 +130,15 @@ void SettingsWindow::add_center_segment_dialog(const std::string& action_type) {
     }
     const std::string value = text::trim(value_var.get());
     if (action_type == "hotkey") {
-      triggers::parse_hotkey(triggers::normalize_trigger(value));
+      settings::check_key_combination_field("快捷键", value, true);
       // The typed form is kept; only its normal form had to parse.
       return config::item_to_line_editor_text(Json{{"label", label}, {"type", "hotkey"}, {"value", value}});
     }
     if (value.empty()) throw ValidationError("请填写内容");
     if (action_type == "url") {
-      return config::item_to_line_editor_text(
-          Json{{"label", label}, {"type", "url"}, {"value", config::normalize_url_value(value)}});
+      std::string address;
+      settings::check_field("网址", value, [&] { address = config::normalize_url_value(value); });
+      return config::item_to_line_editor_text(Json{{"label", label}, {"type", "url"}, {"value", address}});
     }
     return config::item_to_line_editor_text(Json{{"label", label}, {"type", "open"}, {"value", value}});
   };

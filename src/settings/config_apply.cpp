@@ -99,7 +99,7 @@ void SettingsWindow::apply_config_to_ui(Json document) {
   config["appearance"] =
       overlay::normalize_appearance(stored_appearance.is_object() ? stored_appearance : Json::object());
   const Json& defaults = config::member(config::DEFAULT_CONFIG(), "appearance");
-  for (std::string_view key : settings::APPEARANCE_FIELD_ORDER) {
+  for (const auto& [key, label] : settings::APPEARANCE_FIELDS) {
     const auto var = appearance_vars.find(std::string(key));
     if (var == appearance_vars.end()) continue;
     const Json* value = config::find_member(config["appearance"], key);

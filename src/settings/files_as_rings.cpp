@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "config/defaults.h"
 #include "config/errors.h"
 #include "config/path_text.h"
 #include "settings/imported_items.h"
@@ -94,7 +95,7 @@ void SettingsWindow::import_files_as_rings() {
       if (items.items.empty()) throw ValidationError(textimport::kNothingExtractedMessage);
       const size_t n = rings.size() + 1;
       rings.push_back(Json{{"name", settings::ring_name_from_file(path, n)},
-                           {"shortcut", std::to_string(n)},
+                           {"shortcut", config::default_ring_shortcut(n - 1)},
                            {"items", items.items}});
       imported.push_back(settings::imported_file_line(file_name, items));
     } catch (const std::exception& e) {

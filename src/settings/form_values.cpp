@@ -7,20 +7,19 @@
 #include "config/items.h"
 #include "config/text.h"
 #include "config/value.h"
+#include "triggers/trigger_grammar.h"
 
 namespace settings {
 namespace {
 
-std::string shown(std::string_view text) {
-  return text.empty() ? std::string("（空）") : "“" + std::string(text) + "”";
-}
+constexpr std::string_view kUnknownKey = "不认识的按键：";
 
 [[noreturn]] void refuse_as_no_number(std::string_view field, std::string_view text) {
-  throw ValidationError(std::string(field) + " 需要填写数字，当前内容：" + shown(text));
+  refuse_field(field, "需要填写数字", text);
 }
 
 [[noreturn]] void refuse_as_out_of_range(std::string_view field, std::string_view text) {
-  throw ValidationError(std::string(field) + " 超出范围，当前内容：" + shown(text));
+  refuse_field(field, "超出范围", text);
 }
 
 // A finite number or an infinity; never NaN.
@@ -40,6 +39,42 @@ bool is_item_line(const std::string& line) {
 }
 
 }  // namespace
+
+std::string quoted(std::string_view text) {
+  return text.empty() ? std::string("（空）") : "“" + std::string(text) + "”";
+}
+
+void refuse_field(std::string_view field, std::string_view reason, std::string_view typed) {
+  throw ValidationError(std::string(field) + " " + std::string(reason) + "，当前内容：" + quoted(typed));
+}
+
+void check_field(std::string_view field, std::string_view typed, const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const ValidationError& error) {
+    std::string reason = error.what();
+    if (reason.starts_with(kUnknownKey)) {
+      const std::string name = reason.substr(kUnknownKey.size());
+      if (text::to_lower(typed).find(text::to_lower(name)) == std::string::npos) reason = "不认识的按键";
+    }
+    refuse_field(field, reason, typed);
+  }
+}
+
+void check_trigger_field(std::string_view field, std::string_view typed, bool allow_empty) {
+  check_field(field, typed, [&] { triggers::validate_trigger(typed, allow_empty); });
+}
+
+void check_key_combination_field(std::string_view field, std::string_view typed, bool normalise) {
+  check_field(field, typed, [&] {
+    try {
+      triggers::parse_hotkey(normalise ? triggers::normalize_trigger(typed) : std::string(typed));
+    } catch (const ValidationError&) {
+      if (triggers::is_mouse_trigger(typed)) throw ValidationError("只能填写键盘快捷键，不能使用鼠标按键");
+      throw;
+    }
+  });
+}
 
 std::int64_t whole_number_from_field(std::string_view text, const WholeNumberRule& rule) {
   if (text.empty()) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,11 +14,47 @@
 
 namespace settings {
 
-// The appearance page's keys in the order in which its fields are read.
-inline constexpr std::array<std::string_view, 16> APPEARANCE_FIELD_ORDER = {
-    "first_ring_radius", "ring_thickness",  "inner_radius",  "ring_gap",      "line_width", "line_opacity",
-    "ring_opacity",      "line_color",      "active_fill",   "inactive_fill", "hover_fill", "text_color",
-    "dim_text_color",    "ring_name_color", "divider_color", "center_color"};
+// An appearance key and the label its field has on the page.
+struct AppearanceField {
+  std::string_view key;
+  std::string_view label;
+};
+// The appearance page's fields in the order in which they are read.
+inline constexpr std::array<AppearanceField, 16> APPEARANCE_FIELDS = {{{"first_ring_radius", "最外环半径"},
+                                                                       {"ring_thickness", "环宽度"},
+                                                                       {"inner_radius", "中心半径"},
+                                                                       {"ring_gap", "环间距"},
+                                                                       {"line_width", "连线宽度"},
+                                                                       {"line_opacity", "连线透明度"},
+                                                                       {"ring_opacity", "线环透明度"},
+                                                                       {"line_color", "连线颜色"},
+                                                                       {"active_fill", "当前环颜色"},
+                                                                       {"inactive_fill", "非当前环颜色"},
+                                                                       {"hover_fill", "高亮颜色"},
+                                                                       {"text_color", "当前文字颜色"},
+                                                                       {"dim_text_color", "弱文字颜色"},
+                                                                       {"ring_name_color", "环名文字颜色"},
+                                                                       {"divider_color", "分割线颜色"},
+                                                                       {"center_color", "圆心颜色"}}};
+
+// The user's text as a message quotes it: “text”, or （空） for none.
+std::string quoted(std::string_view text);
+
+// A refusal that names the field as its label reads, says why, and quotes what the user typed:
+// "唤起快捷键 不认识的按键：foo，当前内容：“ctrl+foo”".
+[[noreturn]] void refuse_field(std::string_view field, std::string_view reason, std::string_view typed);
+
+// Runs `check`; a ValidationError it throws comes back as refuse_field's. A key name that the
+// user never typed (the grammar names the normal form, such as mouse_left for "left") is left out
+// of the reason.
+void check_field(std::string_view field, std::string_view typed, const std::function<void()>& check);
+
+// A trigger field (mouse triggers pass): validate_trigger, refused as check_field says.
+void check_trigger_field(std::string_view field, std::string_view typed, bool allow_empty = false);
+
+// A key combination that is sent as keys: `parse_hotkey` of the text (normalised first when
+// `normalise` is set); a refused mouse trigger is told so.
+void check_key_combination_field(std::string_view field, std::string_view typed, bool normalise = false);
 
 // How a whole-number field reads its text. A side with a bound that holds (clamp) takes the
 // bound for anything beyond it, infinity included; a side without one refuses what the stored

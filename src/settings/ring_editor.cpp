@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "config/defaults.h"
 #include "config/text.h"
 #include "config/value.h"
 #include "settings/flag_guard.h"
@@ -31,15 +32,19 @@ std::string member_text(const Json& ring, const char* key) {
   return value == nullptr || value->is_null() ? std::string() : config::text_form(*value);
 }
 
-// "3 · 环3 · 4项": switch key, name, number of items.
+std::string default_shortcut(int index) {
+  return config::default_ring_shortcut(static_cast<size_t>(index));
+}
+
+// "3 · 环3 · 4项": switch key, name, number of items; a ring without a switch key has no first part.
 std::string ring_entry_text(const Json& ring, int index) {
   std::string name = member_text(ring, "name");
   if (name.empty()) name = "环" + std::to_string(index + 1);
   std::string shortcut = member_text(ring, "shortcut");
-  if (shortcut.empty()) shortcut = std::to_string(index + 1);
+  if (shortcut.empty()) shortcut = default_shortcut(index);
   const Json* items = config::find_member(ring, "items");
   const size_t count = items != nullptr && items->is_array() ? items->size() : 0;
-  return shortcut + " · " + name + " · " + std::to_string(count) + "项";
+  return (shortcut.empty() ? "" : shortcut + " · ") + name + " · " + std::to_string(count) + "项";
 }
 
 }  // namespace
@@ -57,7 +62,7 @@ void SettingsWindow::load_ring_editor(int index) {
     ring_name_var->set(name == nullptr ? "环" + std::to_string(selected_ring_index + 1)
                                        : member_text(ring, "name"));
     const Json* shortcut = config::find_member(ring, "shortcut");
-    ring_shortcut_var->set(shortcut == nullptr ? std::to_string(selected_ring_index + 1)
+    ring_shortcut_var->set(shortcut == nullptr ? default_shortcut(selected_ring_index)
                                                : member_text(ring, "shortcut"));
     if (item_table_canvas) {
       const Json* items = config::find_member(ring, "items");
@@ -79,7 +84,7 @@ void SettingsWindow::save_ring_editor() {
   std::string name = text::trim(ring_name_var->get());
   if (name.empty()) name = "环" + std::to_string(index + 1);
   std::string shortcut = text::trim(ring_shortcut_var->get());
-  if (shortcut.empty()) shortcut = std::to_string(index + 1);
+  if (shortcut.empty()) shortcut = default_shortcut(index);
   config["rings"][static_cast<size_t>(index)] =
       Json{{"name", name}, {"shortcut", shortcut}, {"items", std::move(items)}};
   schedule_preview_redraw();
@@ -99,8 +104,10 @@ void SettingsWindow::refresh_ring_list() {
     }
     const int count = ring_count(config);
     if (count > 0) {
+      // The highlight stays on the editor's ring: a layer switch of the square overlay moves
+      // selected_ring_index alone, and the ring buttons act on the editor's ring.
       selected_ring_index = clamp_index(selected_ring_index, count);
-      set_ring_list_selection(selected_ring_index);
+      set_ring_list_selection(clamp_index(editor_ring_index, count));
     }
   }
   schedule_preview_redraw();
@@ -180,8 +187,9 @@ void SettingsWindow::add_ring() {
   if (!config.contains("rings") || !config["rings"].is_array()) config["rings"] = Json::array();
   Json& rings = config["rings"];
   const std::string n = std::to_string(rings.size() + 1);
-  rings.push_back(
-      Json{{"name", "新环" + n}, {"shortcut", n}, {"items", {"词条1", "词条2", "词条3", "词条4"}}});
+  rings.push_back(Json{{"name", "新环" + n},
+                       {"shortcut", config::default_ring_shortcut(rings.size())},
+                       {"items", {"词条1", "词条2", "词条3", "词条4"}}});
   selected_ring_index = static_cast<int>(rings.size()) - 1;
   refresh_ring_list();
   load_ring_editor(selected_ring_index);

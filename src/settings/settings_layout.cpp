@@ -161,6 +161,22 @@ void SettingsWindow::build_body() {
             "+if {[" + tk::Interp::bind_script(wheel, {"%W", "120"}) + "] eq \"break\"} break"});
   tcl.call({"bind", "all", "<Button-5>",
             "+if {[" + tk::Interp::bind_script(wheel, {"%W", "-120"}) + "] eq \"break\"} break"});
+  // Text fields and list boxes scroll themselves while they can, then the page: asked before
+  // their own class binding, which would otherwise swallow the turn at their end.
+  const tk::Command& box_wheel =
+      ui_commands.emplace_back(tcl.create_command(tk::CommandFn([this](const tk::Args& args) -> tk::Obj {
+        return on_box_mousewheel(args.size() > 0 ? args[0] : "", args.size() > 1 ? args[1] : "");
+      })));
+  for (const char* box_class : {"Text", "Listbox"}) {
+    for (const auto& [sequence, delta] : {std::pair<const char*, const char*>{"<MouseWheel>", "%D"},
+                                          {"<Button-4>", "120"},
+                                          {"<Button-5>", "-120"}}) {
+      const std::string own = tcl.call({"bind", box_class, sequence}).str();
+      tcl.call(
+          {"bind", box_class, sequence,
+           "if {[" + tk::Interp::bind_script(box_wheel, {"%W", delta}) + "] eq \"break\"} break\n" + own});
+    }
+  }
 
   std::map<std::string, std::string> built;
   for (const PageRow& row : kPageRows) {

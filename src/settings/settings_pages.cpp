@@ -95,6 +95,24 @@ std::string SettingsWindow::on_settings_mousewheel(const std::string& widget, co
   return "break";
 }
 
+std::string SettingsWindow::on_box_mousewheel(const std::string& widget, const std::string& delta) {
+  // Only boxes on the scrolling page hand the wheel on; a dialog's box keeps it.
+  if (!scroll_canvas || !scroll_content || !widget.starts_with(*scroll_content + ".")) return {};
+  const long long turn = whole_number(delta);
+  if (turn == 0) return {};
+  try {
+    const std::vector<tk::Obj> view = interp.call({widget, "yview"}).elements();
+    if (view.size() == 2) {
+      const bool can_scroll = turn > 0 ? view[0].to_double() > 0.0 : view[1].to_double() < 1.0;
+      if (can_scroll) return {};
+    }
+  } catch (const tk::TclError&) {
+    return {};
+  }
+  interp.call({*scroll_canvas, "yview", "scroll", -(turn / 120), "units"});
+  return "break";
+}
+
 void SettingsWindow::schedule_preview_redraw() {
   if (host.exiting()) return;
   if (preview_redraw_job) {

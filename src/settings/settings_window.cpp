@@ -105,6 +105,8 @@ void SettingsWindow::test_overlay() {
 
 void SettingsWindow::close() {
   cancel_shortcut_recording();
+  // At the end nothing is restored or armed again: the placement editor only closes.
+  if (overlay.placement_editor_active) overlay.close_placement_editor();
   if (preview_redraw_job) {
     try {
       preview_redraw_job->cancel();

@@ -160,6 +160,9 @@ class SettingsWindow {
   void update_scroll_region();
   // widget and delta as Tk substitutes them; "break" when the page area took the turn.
   std::string on_settings_mousewheel(const std::string& widget, const std::string& delta);
+  // The same for a text field or list box, before its own scrolling: "break" when it is at its
+  // end in the turn's direction and the page took the turn instead.
+  std::string on_box_mousewheel(const std::string& widget, const std::string& delta);
   void schedule_preview_redraw();
   void run_scheduled_preview_redraw();
   void bind_tab_as_key(const std::string& entry, const tk::Var& variable);

@@ -87,9 +87,10 @@ TEST(TemplateImport, DocumentRulesInOrder) {
            {"rings_string", {{"rings", "x"}}, "模板里没有可用的环层"},
            {"rings_empty", {{"rings", Json::array()}}, "模板里没有可用的环层"},
            {"second_ring_string", document({ring({"a"}), "环"}), "第 2 个环层格式不正确"},
-           {"blank_shortcut", document({Json{{"shortcut", "  "}, {"items", {"a"}}}}), "触发键不能为空"},
+           {"blank_shortcut", document({Json{{"shortcut", "  "}, {"items", {"a"}}}}),
+            "环层“环1”的切换键 触发键不能为空，当前内容：（空）"},
            {"bad_shortcut", document({Json{{"shortcut", "ctrl+alt"}, {"items", {"a"}}}}),
-            "快捷键需要一个主按键，例如 ctrl+alt+space"},
+            "环层“环1”的切换键 快捷键需要一个主按键，例如 ctrl+alt+space，当前内容：“ctrl+alt”"},
            {"ring_without_items", document({Json{{"name", "景别"}}}), "环层“景别”的词条格式不正确"},
            {"ring_items_empty", document({ring(Json::array())}), "环层“景别”至少需要一个词条"},
            {"blank_name_context", document({Json{{"name", "  "}, {"items", Json::array()}}}),
@@ -242,6 +243,40 @@ TEST(TemplateRoundTrip, ExportedConfigurationImportsToTheSameActions) {
             (Json{"你好", Json{{"label", "复制"}, {"type", "hotkey"}, {"value", "ctrl+c"}}}));
   EXPECT_EQ(result.imported["center_segments"][0]["value"], "https://www.a.b");
   EXPECT_EQ(result.imported["appearance"]["ring_gap"], 4);
+}
+
+TEST(TemplateImport, RingsPastTheNinthHaveNoNumberKey_UnlessTheTemplateGivesThemAKey) {
+  // Eleven rings named a, b, c …; `shortcut` set on one of them when given.
+  const auto rings = [](size_t with_key, const Json& key) {
+    std::vector<Json> list;
+    for (size_t i = 0; i < 11; ++i) {
+      Json r{{"name", std::string(1, static_cast<char>('a' + i))}, {"items", {"x"}}};
+      if (i == with_key) r["shortcut"] = key;
+      list.push_back(r);
+    }
+    return document(list);
+  };
+  const auto keys = [](const Json& payload) {
+    std::vector<std::string> out;
+    const Json imported = normalize_library_appearance_template(payload).imported;
+    for (const Json& r : imported["rings"]) out.push_back(r["shortcut"].get<std::string>());
+    return out;
+  };
+  struct Row {
+    const char* name;
+    Json payload;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Row> rows = {
+      {"no keys given", rings(99, nullptr), {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", ""}},
+      {"the tenth as an earlier export numbered it",
+       rings(9, "10"),
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", ""}},
+      {"a key of its own kept", rings(10, "F2"), {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "F2"}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(keys(r.payload), r.keys) << r.name;
+  EXPECT_EQ(import_error(rings(2, "10")), "环层“c”的切换键 不认识的按键：10，当前内容：“10”");
+  EXPECT_EQ(import_error(rings(10, "12")), "环层“k”的切换键 不认识的按键：12，当前内容：“12”");
 }
 
 }  // namespace

@@ -118,14 +118,13 @@ TEST_F(Placement, Closing_WithdrawsTheWindowAndForgetsTheButtons) {
   EXPECT_EQ(app->interp().call({*overlay->canvas, "find", "all"}).str(), items) << "closed: draws nothing";
 }
 
-TEST_F(Placement, Hide_WhileTheEditorIsOpen_ClosesOnlyTheEditor_AndReportsNothing) {
+TEST_F(Placement, Hide_WhileTheEditorIsOpen_EndsItAsItsCancelDoes) {
   open_editor("960", "520");
   app->set_status("before");
   overlay->hide();
   EXPECT_FALSE(overlay->placement_editor_active);
   EXPECT_EQ(app->interp().call({"wm", "state", *overlay->win}).str(), "withdrawn");
-  EXPECT_EQ(app->status(), "before") << "the placement flow is told nothing";
-  EXPECT_EQ(app->settings().fixed_x_var->get(), "960");
+  EXPECT_EQ(app->status(), "已取消固定位置调整") << "the placement flow is told, as by its cancel";
 }
 
 TEST_F(Placement, PointInCanvasRect_CountsEveryEdge_AndNoRectangleHoldsNothing) {

@@ -97,7 +97,7 @@ TEST_F(AppearancePage, TypedOpacityMovesTheSliderAndStaysAsTyped) {
     double slider;
   };
   for (const Case& c : {Case{"0.3", 0.3}, Case{"2", 1.0}, Case{"0", 0.05}, Case{" 0.4 ", 0.4},
-                        Case{"abc", 0.4}, Case{"", 0.4}}) {
+                        Case{"abc", 0.4}, Case{"", 0.4}, Case{"０．６", 0.6}}) {
     var("line_opacity").set(std::string(c.typed));
     EXPECT_DOUBLE_EQ(slider("line_opacity"), c.slider) << "'" << c.typed << "'";
     EXPECT_EQ(var("line_opacity").get(), c.typed);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "settings/form_hand.h"
-#include "triggers/trigger_grammar.h"
 
 namespace {
 
@@ -82,14 +81,6 @@ TEST_F(CenterSegmentDialog, EachKindChecksItsEntries_AndAppendsItsLine_OrShowsWh
     const char* line;   // appended, or
     const char* error;  // the box's message, the dialog staying open
   };
-  const std::string mouse_left_message = [] {
-    try {
-      triggers::parse_hotkey(triggers::normalize_trigger("left"));
-    } catch (const std::exception& e) {
-      return std::string(e.what());
-    }
-    return std::string("left parsed as a key");
-  }();
   const std::vector<Row> rows = {
       {"text", "文本", "text", "问候", "你好", "问候 => text:你好", nullptr},
       {"text: blank content gives the label alone", "文本", "text", " 好 ", " \n ", "好", nullptr},
@@ -99,20 +90,22 @@ TEST_F(CenterSegmentDialog, EachKindChecksItsEntries_AndAppendsItsLine_OrShowsWh
        "怪 => hotkey:ctrl+nokey", nullptr},
       {"hotkey: kept as typed", "快捷键", "hotkey", "保存", "  Ctrl + S ", "保存 => hotkey:Ctrl + S",
        nullptr},
-      {"hotkey: an unknown key", "快捷键", "hotkey", "坏", "ctrl+nokey", nullptr, "不认识的按键：nokey"},
+      {"hotkey: an unknown key", "快捷键", "hotkey", "坏", "ctrl+nokey", nullptr,
+       "快捷键 不认识的按键：nokey，当前内容：“ctrl+nokey”"},
+      // The message quotes the word the user typed, never its normal form mouse_left.
       {"hotkey: a mouse button is no key", "快捷键", "hotkey", "左", "left", nullptr,
-       mouse_left_message.c_str()},
-      {"hotkey: empty", "快捷键", "hotkey", "空", " ", nullptr, "快捷键不能为空"},
+       "快捷键 只能填写键盘快捷键，不能使用鼠标按键，当前内容：“left”"},
+      {"hotkey: empty", "快捷键", "hotkey", "空", " ", nullptr, "快捷键 快捷键不能为空，当前内容：（空）"},
       {"url: no scheme gets the secure one", "网址", "url", "官网", "www.example.com",
        "官网 => url:https://www.example.com", nullptr},
-      {"url: a space inside", "网址", "url", "官网", "www.exa mple.com", nullptr, "网址中不能包含空格"},
+      {"url: a space inside", "网址", "url", "官网", "www.exa mple.com", nullptr,
+       "网址 网址中不能包含空格，当前内容：“www.exa mple.com”"},
       {"url: empty", "网址", "url", "官网", "", nullptr, "请填写内容"},
       {"open: a missing path is accepted", "快捷启动", "open", "素材", "D:\\不存在\\素材",
        "素材 => open:D:\\不存在\\素材", nullptr},
       {"open: empty", "快捷启动", "open", "素材", "  ", nullptr, "请填写内容"},
       {"the title is checked first", "快捷键", "hotkey", "  ", "", nullptr, "显示标题不能为空"},
   };
-  ASSERT_TRUE(mouse_left_message.starts_with("不认识的按键："));
   for (const Row& row : rows) {
     set_segments("");
     if (row.error) app->dialogs().script({std::nullopt});

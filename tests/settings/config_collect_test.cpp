@@ -1,6 +1,7 @@
 // "保存设置": every field of the form converted and checked in its order, written to config.json
-// and its backup; a refusal or a failing file shown in "设置有误" with the running configuration,
-// the hook threads' snapshot and both files exactly as they were.
+// and its backup; a refused field shown in "设置有误" naming the field, a failing file in "保存失败",
+// clashing switch keys asked about first; every way that saves nothing leaves the running
+// configuration, the hook threads' snapshot and both files exactly as they were.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -59,8 +60,9 @@ class SaveSettings : public settingstest::StartedForm {
     click(button("保存设置"));
     EXPECT_EQ(app->dialogs().record().size(), boxes) << "a box opened: " << last_box_text();
   }
-  // Presses "保存设置" expecting the box "设置有误"; its text.
-  std::string press_save_refused() {
+  // Presses "保存设置" expecting an error box with this title ("设置有误" for a refused field);
+  // its text.
+  std::string press_save_refused(const std::string& title = "设置有误") {
     const size_t boxes = app->dialogs().record().size();
     app->dialogs().script({"ok"});
     click(button("保存设置"));
@@ -70,7 +72,7 @@ class SaveSettings : public settingstest::StartedForm {
     }
     const tk::DialogRequest& box = app->dialogs().record().back();
     EXPECT_EQ(box.kind, tk::DialogKind::Message);
-    EXPECT_EQ(box.title, "设置有误");
+    EXPECT_EQ(box.title, title);
     EXPECT_EQ(box.options.at("icon"), "error");
     return box.text;
   }
@@ -164,6 +166,15 @@ TEST_F(SaveSettings, EachFieldIsConvertedByItsRule_IntoTheFileAndTheConfiguratio
          a.center_square_shortcut_var->set("bad+bad");
        },
        "/center_square_shortcut", "bad+bad"},
+      {"full-width digits in the hover delay", [](SettingsWindow& a) { a.hover_delay_var->set("０９"); },
+       "/hover_delay_ms", 9},
+      {"full-width sign and digits in fixed x", [](SettingsWindow& a) { a.fixed_x_var->set("－２０"); },
+       "/placement/fixed_x", -20},
+      {"full-width fraction in an opacity",
+       [](SettingsWindow& a) { a.appearance_vars.at("line_opacity")->set("０．５"); },
+       "/appearance/line_opacity", 0.5},
+      {"full-width size", [](SettingsWindow& a) { a.appearance_vars.at("ring_gap")->set("　１２　"); },
+       "/appearance/ring_gap", 12},
       {"web-address item stays as typed",
        [](SettingsWindow& a) { a.config["rings"][1]["items"][0] = "官网 => url:www.example.com"; },
        "/rings/1/items/0", "官网 => url:www.example.com"},
@@ -250,61 +261,61 @@ TEST_F(SaveSettings, RefusesWithTheFirstFailingConversionOrCheck_InTheirOrder) {
       {"inf in fixed Y", [](SettingsWindow& a) { a.fixed_y_var->set("inf"); },
        "固定 Y 超出范围，当前内容：“inf”"},
       {"empty size field", [](SettingsWindow& a) { a.appearance_vars.at("ring_thickness")->set(""); },
-       "ring_thickness 需要填写数字，当前内容：（空）"},
+       "环宽度 需要填写数字，当前内容：（空）"},
       {"size 1e999", [](SettingsWindow& a) { a.appearance_vars.at("line_width")->set("1e999"); },
-       "line_width 超出范围，当前内容：“1e999”"},
+       "连线宽度 超出范围，当前内容：“1e999”"},
       {"sizes before opacities before colours",
        [](SettingsWindow& a) {
          a.appearance_vars.at("center_color")->set("blue");
          a.appearance_vars.at("line_opacity")->set("x");
          a.appearance_vars.at("ring_gap")->set("y");
        },
-       "ring_gap 需要填写数字，当前内容：“y”"},
+       "环间距 需要填写数字，当前内容：“y”"},
       {"three-digit colour", [](SettingsWindow& a) { a.appearance_vars.at("hover_fill")->set("#abc"); },
-       "hover_fill 需要 #RRGGBB 格式颜色"},
+       "高亮颜色 需要 #RRGGBB 格式颜色，当前内容：“#abc”"},
       {"conversion before the ring check",
        [](SettingsWindow& a) {
          a.appearance_vars.at("line_opacity")->set("half");
          a.config["rings"] = Json::array();
        },
-       "line_opacity 需要填写数字，当前内容：“half”"},
+       "连线透明度 需要填写数字，当前内容：“half”"},
       {"no rings", [](SettingsWindow& a) { a.config["rings"] = Json::array(); }, "至少需要一个环"},
       {"a ring without items", [](SettingsWindow& a) { a.config["rings"][1]["items"] = Json::array(); },
-       "每个环至少需要一个词条"},
+       "第 2 个环「焦段」 没有词条，每个环至少需要一个词条"},
       {"ring shortcut before the hotkey",
        [](SettingsWindow& a) {
          a.config["rings"][2]["shortcut"] = "";
          a.hotkey_var->set("ctrl+nokey");
        },
-       "触发键不能为空"},
+       "第 3 个环「运镜」的切换键 触发键不能为空，当前内容：（空）"},
       {"mouse trigger as an item's keys",
        [](SettingsWindow& a) { a.config["rings"][1]["items"][2] = "返回 => hotkey:mouse_x1"; },
-       "不认识的按键：mouse_x1"},
+       "第 2 个环「焦段」第 3 行「返回」的快捷键 只能填写键盘快捷键，不能使用鼠标按键，当前内容：“mouse_x1”"},
       // Ring 1: ring 0 is in the ring editor, whose write-back comes first.
       {"open item without a path",
        [](SettingsWindow& a) {
          a.config["rings"][1]["items"][1] = Json{{"type", "open"}, {"value", ""}};
        },
-       "打开动作需要填写路径"},
+       "第 2 个环「焦段」第 2 行 打开动作需要填写路径"},
       {"segment before the hotkey",
        [](SettingsWindow& a) {
          a.hotkey_var->set("ctrl+nokey");
          a.interp.call({*a.center_segments_text, "insert", "1.0", "素材 => open:"});
        },
-       "中心分区打开动作需要填写路径"},
+       "中心分区第 1 行「素材」 打开动作需要填写路径"},
       {"manual centre key with segments",
        [](SettingsWindow& a) {
          a.center_square_shortcut_auto_var->set(tk::Obj::boolean(false));
          a.center_square_shortcut_var->set("ctrl+layer");
          a.interp.call({*a.center_segments_text, "insert", "1.0", "甲\n乙"});
        },
-       "不认识的按键：layer"},
+       "方形模式层快捷键 不认识的按键：layer，当前内容：“ctrl+layer”"},
       {"hotkey before the centre action",
        [](SettingsWindow& a) {
          a.hotkey_var->set("ctrl+nokey");
          a.center_action_type_var->set("输入文字");
        },
-       "不认识的按键：nokey"},
+       "唤起快捷键 不认识的按键：nokey，当前内容：“ctrl+nokey”"},
       {"centre action without content", [](SettingsWindow& a) { a.center_action_type_var->set("输入文字"); },
        "中心区动作需要填写内容"},
       {"centre keys that are a mouse trigger",
@@ -312,13 +323,13 @@ TEST_F(SaveSettings, RefusesWithTheFirstFailingConversionOrCheck_InTheirOrder) {
          a.center_action_type_var->set("发送快捷键");
          a.center_action_value_var->set("mouse_left");
        },
-       "不认识的按键：mouse_left"},
+       "无分区兜底动作的内容 只能填写键盘快捷键，不能使用鼠标按键，当前内容：“mouse_left”"},
       {"centre address with a blank",
        [](SettingsWindow& a) {
          a.center_action_type_var->set("打开网址");
          a.center_action_value_var->set("www.a b.com");
        },
-       "网址中不能包含空格"},
+       "无分区兜底动作的内容 网址中不能包含空格，当前内容：“www.a b.com”"},
   };
   for (const Refusal& row : rows) {
     reset_form();
@@ -367,11 +378,13 @@ TEST_F(SaveSettings, AFileThatCannotBeWritten_IsReportedAndBothFilesAndTheConfig
   const std::string status_before = status();
   app->settings().hover_delay_var->set("300");
   fail_file_writes();
-  EXPECT_EQ(press_save_refused(), "No space left on device");
+  // The settings are right: the box says the save failed, and the status line says why too.
+  EXPECT_EQ(press_save_refused("保存失败"), "No space left on device");
+  EXPECT_EQ(status(), "设置未保存：No space left on device");
+  EXPECT_NE(status(), status_before);
   EXPECT_EQ(config_bytes(), file);
   EXPECT_EQ(backup_bytes(), backup);
   EXPECT_EQ(app->config(), running);
-  EXPECT_EQ(status(), status_before);
   // No temporary file is left behind.
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path()))
@@ -409,6 +422,90 @@ TEST_F(SaveSettings, ASavedHotkey_ReArmsTheListener_WhichReportsItThroughTheQueu
   press_save();
   ASSERT_TRUE(pump_until([&] { return status() == "鼠标启动键已启用：mouse_x1"; }));
   EXPECT_EQ(app->hook_state().load()->configured_trigger, "mouse_x1");
+}
+
+TEST_F(SaveSettings, ClashingSwitchKeys_AreToldBeforeSaving_AndNoKeepsTheFileAsItWas) {
+  struct ClashRow {
+    const char* name;
+    std::function<void(SettingsWindow&)> fill;
+    std::vector<std::string> told;  // each must stand in the question
+  };
+  const std::vector<ClashRow> rows = {
+      {"two rings with one key",
+       [](SettingsWindow& a) { a.config["rings"][2]["shortcut"] = " 2 "; },
+       {"第 2 个环「焦段」、第 3 个环「运镜」的切换键相同：“2”"}},
+      {"keys that differ only in how they are written",
+       [](SettingsWindow& a) {
+         a.config["rings"][1]["shortcut"] = "Ctrl+Q";
+         a.config["rings"][2]["shortcut"] = "ctrl-q";
+       },
+       {"第 2 个环「焦段」、第 3 个环「运镜」的切换键相同：“Ctrl+Q”"}},
+      {"a ring's key is the trigger",
+       [](SettingsWindow& a) { a.config["rings"][1]["shortcut"] = "ctrl+alt+space"; },
+       {"第 2 个环「焦段」的切换键“ctrl+alt+space”与唤起快捷键相同"}},
+      {"the centre layer's key is a ring's",
+       [](SettingsWindow& a) {
+         a.center_square_shortcut_auto_var->set(tk::Obj::boolean(false));
+         a.center_square_shortcut_var->set("1");
+         a.interp.call({*a.center_segments_text, "insert", "1.0", "甲\n乙"});
+       },
+       {"第 1 个环「景别」、中心分区层的切换键相同：“1”"}},
+  };
+  for (const ClashRow& row : rows) {
+    reset_form();
+    press_save();
+    const std::string file = config_bytes();
+    row.fill(app->settings());
+    const size_t boxes = app->dialogs().record().size();
+    app->dialogs().script({"no"});
+    click(button("保存设置"));
+    ASSERT_EQ(app->dialogs().record().size(), boxes + 1) << row.name;
+    const tk::DialogRequest& question = app->dialogs().record().back();
+    EXPECT_EQ(question.title, "切换键冲突") << row.name;
+    for (const std::string& line : row.told)
+      EXPECT_NE(question.text.find(line), std::string::npos) << row.name << ": " << question.text;
+    EXPECT_EQ(config_bytes(), file) << row.name;
+    EXPECT_EQ(status(), "设置未保存：切换键冲突") << row.name;
+
+    // The user may keep them.
+    app->dialogs().script({"yes"});
+    click(button("保存设置"));
+    EXPECT_EQ(status(), "设置已保存") << row.name;
+    EXPECT_NE(config_bytes(), file) << row.name;
+  }
+}
+
+TEST_F(SaveSettings, TenRingsAddedOnTheWordsPage_AreSaved_RingsPastTheNinthWithoutANumberKey) {
+  app->settings().show_page("words");
+  const auto press_add = [&](int times) {
+    for (int i = 0; i < times; ++i) click(button("新增"));
+  };
+  // Nine rings: the automatic key of the centre layer would be the tenth number, so it has none.
+  press_add(6);
+  segments_text("甲\n乙");
+  press_save();
+  EXPECT_EQ(saved()["rings"][8]["shortcut"], "9");
+  EXPECT_EQ(saved()["center_square_shortcut"], "");
+
+  press_add(2);
+  const std::vector<std::string> entries =
+      app->interp().call({*app->settings().ring_list, "get", 0, "end"}).strings();
+  ASSERT_EQ(entries.size(), 11u);
+  EXPECT_EQ(entries[9], "新环10 · 4项");
+  EXPECT_EQ(entries[10], "新环11 · 4项");
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "");
+  press_save();
+  EXPECT_EQ(status(), "设置已保存");
+  EXPECT_EQ(saved()["rings"].size(), 11u);
+  EXPECT_EQ(saved()["rings"][9]["shortcut"], "");
+  EXPECT_EQ(saved()["rings"][10]["shortcut"], "");
+
+  // A key the user types for such a ring is checked, and the refusal names the ring.
+  type_into("words", *app->settings().ring_shortcut_var, "10");
+  EXPECT_EQ(press_save_refused(), "第 11 个环「新环11」的切换键 不认识的按键：10，当前内容：“10”");
+  type_into("words", *app->settings().ring_shortcut_var, "f2");
+  press_save();
+  EXPECT_EQ(saved()["rings"][10]["shortcut"], "f2");
 }
 
 }  // namespace

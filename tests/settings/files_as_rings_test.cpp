@@ -171,6 +171,15 @@ TEST_F(FilesAsRings, WordFileMarkedUtf16AndAPicture_TheTextsBecomeRingsAndThePic
           path_text(dir / "photo.jpg"));
 }
 
+TEST_F(FilesAsRings, RingsPastTheNinth_GetNoNumberKey) {
+  press_import(std::vector<fs::path>(7, kFixtures / "a.txt"));
+  ASSERT_EQ(app->config()["rings"].size(), 10u);
+  EXPECT_EQ(app->config()["rings"][8]["shortcut"], "9");
+  EXPECT_EQ(app->config()["rings"][9]["shortcut"], "");
+  EXPECT_EQ(app->settings().ring_shortcut_var->get(), "");
+  EXPECT_EQ(list_entries().back(), "a · 5项");
+}
+
 TEST_F(FilesAsRings, EveryFileFailing_NoRingAndTheSelectionStays) {
   click_ring_entry(1);
   app->set_status("前");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,56 @@ TEST_F(PlacementFlow, Cancel_RestoresModeAndPoint_AndLeavesTheFileAlone) {
     EXPECT_TRUE(hotkey_armed()) << row.name;
     drain_window_messages();
     EXPECT_FALSE(app->overlay().placement_editor_active) << row.name << ": the switch back opened nothing";
+    app.reset();
+  }
+}
+
+TEST_F(PlacementFlow, EveryOtherWayOutOfTheEditor_EndsAsItsCancelDoes_SoTheTriggerWorksAgain) {
+  struct Row {
+    const char* name;
+    std::function<void()> leave;
+    const char* window_after;
+  };
+  const std::vector<Row> rows = {
+      {"the sidebar's 后台隐藏", [&] { click(*find_by_text(".shell.body.sidebar", "后台隐藏")); },
+       "withdrawn"},
+      // No window manager runs under Xvfb to draw the frame: its close button sends this.
+      {"the window's close button",
+       [&] {
+         tcl({"uplevel", "#0", tcl({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+       },
+       "withdrawn"},
+      {"the footer's 隐藏圆环", [&] { click(button("隐藏圆环")); }, "normal"},
+      {"the tray menu's 隐藏圆环",
+       [&] {
+         desk.choose_menu_entry("隐藏圆环");
+         desk.tray_click(sim::TrayClick::right);
+         drain_window_messages();
+       },
+       "normal"},
+  };
+  for (const Row& row : rows) {
+    begin({{"mode", "cursor"}, {"fixed_x", 640}, {"fixed_y", 360}});
+    const std::string file_before = config_file_text();
+    choose_placement("固定位置");
+    ASSERT_TRUE(editor_opens()) << row.name;
+    press_at({640, 360 - kRingAboveCentre});
+    release_at({900, 500 - kRingAboveCentre});
+    ASSERT_TRUE(hotkey_stopped()) << row.name;
+
+    row.leave();
+    ASSERT_TRUE(pump_until([&] { return !app->overlay().placement_editor_active; })) << row.name;
+    EXPECT_EQ(app->settings().placement_mode_var->get(), "cursor") << row.name;
+    EXPECT_EQ(app->settings().fixed_x_var->get(), "640") << row.name;
+    EXPECT_EQ(app->settings().fixed_y_var->get(), "360") << row.name;
+    EXPECT_EQ(fixed_widgets_enabled(), (std::vector<bool>{false, false, false})) << row.name;
+    EXPECT_EQ(config_file_text(), file_before) << row.name << ": nothing saved";
+    EXPECT_EQ(window_state(), row.window_after) << row.name;
+    ASSERT_TRUE(hotkey_armed()) << row.name;
+    // The trigger opens the overlay at the pointer again, as config.json says.
+    mouse_to({300, 400});
+    ASSERT_TRUE(trigger_opens_overlay("ctrl+alt+space")) << row.name;
+    EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{300, 400})) << row.name;
     app.reset();
   }
 }

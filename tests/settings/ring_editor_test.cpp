@@ -250,15 +250,18 @@ TEST_F(RingEditor, TypedSwitchKeyTabs_AreRecordedInTheSwitchKeyField) {
 
 // The square overlay's layer switching moves selected_ring_index only; deleting and moving then
 // act on the ring the editor shows and the list highlights, and keep its unsaved edits.
-TEST_F(RingEditor, AfterALayerSwitchOnTheSquareOverlay_DeleteAndMoveActOnTheRingInTheEditor) {
+TEST_F(RingEditor, AfterALayerSwitchOnTheSquareOverlay_TheListTheEditorAndTheButtonsKeepToOneRing) {
   struct Row {
     const char* name;
     const char* button;
+    bool save_first;  // "保存设置" refreshes the list before the button is pressed
     std::vector<std::string> after;
   };
   const std::vector<Row> rows = {
-      {"delete", "删除", {"甲", "丙", "丁"}},
-      {"move down", "下移", {"甲", "丙", "乙改", "丁"}},
+      {"delete", "删除", false, {"甲", "丙", "丁"}},
+      {"move down", "下移", false, {"甲", "丙", "乙改", "丁"}},
+      {"delete after a save", "删除", true, {"甲", "丙", "丁"}},
+      {"move down after a save", "下移", true, {"甲", "丙", "乙改", "丁"}},
   };
   for (const Row& row : rows) {
     app.reset();
@@ -281,6 +284,15 @@ TEST_F(RingEditor, AfterALayerSwitchOnTheSquareOverlay_DeleteAndMoveActOnTheRing
     ASSERT_TRUE(pump_until([&] { return !app->overlay().visible; })) << row.name;
     EXPECT_EQ(app->settings().editor_ring_index, 1) << row.name;
     EXPECT_EQ(list_selection(), std::vector<std::string>{"1"}) << row.name;
+    if (row.save_first) {
+      const std::string save = *find_by_text(".", "保存设置");
+      click_at(save, std::stoi(tcl({"winfo", "width", save})) / 2,
+               std::stoi(tcl({"winfo", "height", save})) / 2);
+      ASSERT_EQ(ring(1)["name"], "乙改") << row.name << ": not saved";
+      EXPECT_EQ(app->settings().editor_ring_index, 1) << row.name;
+      EXPECT_EQ(list_selection(), std::vector<std::string>{"1"}) << row.name;
+      EXPECT_EQ(list_entries().at(1), "2 · 乙改 · 2项") << row.name;
+    }
 
     press_button(row.button);
     EXPECT_EQ(ring_names(), row.after) << row.name;

@@ -210,6 +210,51 @@ TEST_F(SettingsLayout, MouseWheel_OverATextWidgetOrListBox_LeavesThePageAreaToTh
   }
 }
 
+TEST_F(SettingsLayout, WheelOverABoxOnThePage_ScrollsTheBoxWhileItCan_ThenThePage) {
+  // The launch page's centre-segment box, five lines high, on a page taller than the view.
+  app->settings().show_page("launch");
+  const std::string page = app->settings().pages.at("launch");
+  tcl({"frame", page + ".tall", "-height", 3000, "-width", 10});
+  tcl({"pack", page + ".tall"});
+  settle();
+  const std::string box = *app->settings().center_segments_text;
+  std::string long_text;
+  for (int line = 1; line <= 60; ++line) long_text += "分区" + std::to_string(line) + "\n";
+  struct Row {
+    const char* name;
+    std::string content;
+    const char* box_at;  // "top" or "end" before the turn
+    int button;          // X11 wheel: 4 up, 5 down
+    bool box_moves;
+    bool page_moves;
+  };
+  const std::vector<Row> rows = {
+      {"a short box passes the turn down", "甲\n乙", "top", 5, false, true},
+      {"a short box passes the turn up", "甲\n乙", "top", 4, false, true},
+      {"a long box at its top scrolls down itself", long_text, "top", 5, true, false},
+      {"a long box at its end passes the turn down", long_text, "end", 5, false, true},
+      {"a long box at its end scrolls up itself", long_text, "end", 4, true, false},
+      {"a long box at its top passes the turn up", long_text, "top", 4, false, true},
+  };
+  const auto box_top = [&] { return app->interp().call({box, "yview"}).elements().at(0).to_double(); };
+  for (const Row& row : rows) {
+    tcl({box, "delete", "1.0", "end"});
+    tcl({box, "insert", "1.0", row.content});
+    tcl({box, "yview", "moveto", std::string(row.box_at) == "top" ? 0.0 : 1.0});
+    tcl({*app->settings().scroll_canvas, "yview", "moveto", 0.3});
+    settle();
+    const double page_before = view_top();
+    const double box_before = box_top();
+    tcl({"event", "generate", box, "<ButtonPress>", "-button", row.button, "-x", 10, "-y", 10, "-when",
+         "now"});
+    tcl({"event", "generate", box, "<ButtonRelease>", "-button", row.button, "-x", 10, "-y", 10, "-when",
+         "now"});
+    settle();
+    EXPECT_EQ(box_top() != box_before, row.box_moves) << row.name;
+    EXPECT_EQ(view_top() != page_before, row.page_moves) << row.name;
+  }
+}
+
 TEST_F(SettingsLayout, MouseWheelEvent_OverAnyOtherWidget_ScrollsThroughTheAllBinding) {
   make_settings_page_tall();
   EXPECT_EQ(view_top(), 0.0);

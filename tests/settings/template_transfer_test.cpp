@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/config_store.h"
+#include "config/constants.h"
 #include "config/errors.h"
 #include "config/items.h"
 #include "support/temp_dir.h"
@@ -268,6 +269,34 @@ TEST_F(TemplateTransfer, TemplateWithOnlyTextIsImportedWithoutAQuestion) {
   press_button("导入词库模板");
   EXPECT_TRUE(dialogs_of(tk::DialogKind::YesNo).empty());
   EXPECT_EQ(list_entries(), std::vector<std::string>{"1 · 甲 · 2项"});
+}
+
+TEST_F(TemplateTransfer, ElevenRingsWithoutKeys_AreImportedAndSaved_ThoseAfterTheNinthWithoutANumberKey) {
+  // Ring 10 holds the "10" that earlier exports gave it; the others hold no key.
+  Json rings = Json::array();
+  for (int i = 1; i <= 11; ++i) {
+    Json ring{{"name", "层" + std::to_string(i)}, {"items", {"词"}}};
+    if (i == 10) ring["shortcut"] = "10";
+    rings.push_back(ring);
+  }
+  testsupport::write_file(dir / "eleven.json", Json{{"format", "revivov-template"}, {"rings", rings}}.dump());
+  app->dialogs().script({file("eleven.json"), "ok"});
+  press_button("导入词库模板");
+  const std::vector<std::string> entries = list_entries();
+  ASSERT_EQ(entries.size(), 11u);
+  EXPECT_EQ(entries[8], "9 · 层9 · 1项");
+  EXPECT_EQ(entries[9], "层10 · 1项");
+  EXPECT_EQ(entries[10], "层11 · 1项");
+
+  const size_t boxes = app->dialogs().record().size();
+  const std::string save = *find_by_text(".", "保存设置");
+  click_at(save, std::stoi(tcl({"winfo", "width", save})) / 2, std::stoi(tcl({"winfo", "height", save})) / 2);
+  EXPECT_EQ(app->dialogs().record().size(), boxes) << app->dialogs().record().back().text;
+  const Json saved = Json::parse(testsupport::read_file(config::CONFIG_FILE()));
+  ASSERT_EQ(saved["rings"].size(), 11u);
+  EXPECT_EQ(saved["rings"][8]["shortcut"], "9");
+  EXPECT_EQ(saved["rings"][9]["shortcut"], "");
+  EXPECT_EQ(saved["rings"][10]["shortcut"], "");
 }
 
 TEST_F(TemplateTransfer, RefusedFileShowsImportFailed_AndChangesNothing) {
