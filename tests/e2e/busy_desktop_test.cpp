@@ -49,7 +49,7 @@ class BusyDesktop : public apptest::AppTest {
   }
 
   // Holds the right button at (800, 500), moves over the item and releases there; returns once
-  // the release has travelled the hooks, without waiting for the text.
+  // the overlay has closed, without waiting for the text.
   bool right_hold_choose(int item) {
     desk.move_mouse(800, 500);
     desk.button_down(sim::Button::right);
@@ -57,7 +57,7 @@ class BusyDesktop : public apptest::AppTest {
     const platform::ScreenPoint point = item_point(app->config(), {800, 500}, item);
     desk.move_mouse(point.x, point.y);
     desk.button_up(sim::Button::right);
-    return desk.settle();
+    return desk.settle() && pump_until([&] { return !app->overlay().visible; });
   }
 
   // Runs the program until the editor holds `text` and has handled all it got.
@@ -147,6 +147,24 @@ TEST_F(BusyDesktop, ExitWhileTheEditorNeverGetsToItsPaste_EndsAfterTheBound_With
   open(milliseconds(60000));
   ASSERT_TRUE(right_hold_choose(0));
   ASSERT_TRUE(exit_after(milliseconds(0)));
+  EXPECT_EQ(desk.clipboard_text(), kCopied);
+}
+
+TEST_F(BusyDesktop, ExitWhileChoicesWaitBehindAnEditorThatNeverReads_GivesUpAfterTheBound_AndSaysWhich) {
+  open(milliseconds(60000));
+  app->dialogs().script({"ok"});
+  for (int item = 0; item < 4; ++item) ASSERT_TRUE(right_hold_choose(item));
+  ASSERT_TRUE(exit_after(milliseconds(0)));
+
+  // Each unread paste keeps the clipboard for its bound: the first ones go out, the last waits.
+  const auto& record = app->dialogs().record();
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_TRUE(record[0].text.starts_with("退出前未能输入：")) << record[0].text;
+  EXPECT_TRUE(record[0].text.ends_with("丁，")) << record[0].text;
+  EXPECT_EQ(record[0].text.find("中景"), std::string::npos) << "sent before the bound";
+  const bool third_given_up = record[0].text.find("丙") != std::string::npos;
+  EXPECT_EQ(desk.received_combos(target).size(), third_given_up ? 2u : 3u)
+      << "a text given up on is never sent";
   EXPECT_EQ(desk.clipboard_text(), kCopied);
 }
 

@@ -130,7 +130,6 @@ TEST(SimClipboard, HeldOpenFromTheProgramsNextUse_RefusesItForTheSpan_ThenLetsIt
     const auto start = SteadyClock::now();
     // As OpenClipboard fails while another window has the clipboard open.
     EXPECT_FALSE(win::set_clipboard_text(nullptr, "我们的"));
-    EXPECT_EQ(win::read_clipboard().kind, win::ClipboardKind::unreadable);
     EXPECT_EQ(win::GetClipboardSequenceNumber(), sequence) << "a refused set changes nothing";
     ASSERT_TRUE(time_until([] { return win::set_clipboard_text(nullptr, "我们的"); }));
     EXPECT_GE(SteadyClock::now() - start, row.span) << "not let in before the other application closed it";
@@ -140,9 +139,10 @@ TEST(SimClipboard, HeldOpenFromTheProgramsNextUse_RefusesItForTheSpan_ThenLetsIt
 
 TEST(SimClipboard, ScriptedHoldOpen_StartsAtItsLine) {
   sim::Desktop desk;
-  desk.start_script("clipboard 别人的\nclipboardopen 300\n");
+  desk.start_script("clipboard 别人的\nclipboardopen 1500\n");
   ASSERT_TRUE(desk.wait_script());
   EXPECT_FALSE(win::offer_clipboard_text("我们的"));
+  EXPECT_EQ(win::read_clipboard().kind, win::ClipboardKind::unreadable);
   ASSERT_TRUE(time_until([] { return win::read_clipboard().kind == win::ClipboardKind::text; }));
   EXPECT_EQ(win::read_clipboard().text, "别人的");
 }

@@ -80,6 +80,7 @@ bool render_offer(Offer& current) {
     return false;
   }
   current.pending = false;
+  current.state.sequence = ::GetClipboardSequenceNumber();  // in case rendering counts as a change
   return true;
 }
 
@@ -87,10 +88,7 @@ bool render_offer(Offer& current) {
   Offer& current = offer();
   switch (message) {
     case WM_RENDERFORMAT:
-      if (w_param == CF_UNICODETEXT && current.pending && render_offer(current)) {
-        current.state.read = true;
-        current.state.sequence = ::GetClipboardSequenceNumber();
-      }
+      if (w_param == CF_UNICODETEXT && current.pending && render_offer(current)) current.state.read = true;
       return 0;
     case WM_RENDERALLFORMATS:
       // The window goes while the text waits: it stays on the clipboard in full.
