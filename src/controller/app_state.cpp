@@ -84,6 +84,8 @@ void RadialInputApp::start_services() {
 RadialInputApp::~RadialInputApp() {
   try {
     exit_app();
+    // No loop runs any more to finish what was on its way: the end goes on without it.
+    if (interp_->root_exists()) finish_close({});
   } catch (...) {
     // A destructor reports nothing; close ignores its own failures already.
   }

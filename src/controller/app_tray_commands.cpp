@@ -2,6 +2,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/constants.h"
 #include "config/errors.h"
@@ -126,14 +127,29 @@ void RadialInputApp::close() {
   cancel_job(event_pump_job_);
   cancel_job(start_notice_job_);
   stop_event_wake();
+  if (overlay_) overlay_->hide();
+  // A choice already made still reaches its window, and the user's clipboard comes back after
+  // it; the rest of the end waits for that (the Tk loop goes on meanwhile).
+  insertion_->finish([this](const std::vector<std::string>& given_up) { finish_close(given_up); });
+}
+
+void RadialInputApp::finish_close(const std::vector<std::string>& given_up) {
   insertion_->close();  // before the root goes: the user's clipboard is not lost at exit
   stop_hook_listeners();
-  if (overlay_) overlay_->hide();
   insertion_->key_hold()->release();  // keys held at the end still reach their window
   if (tray_) tray_->remove();
   if (single_instance_) {
     single_instance_->close();
     single_instance_.reset();
+  }
+  if (!given_up.empty()) {
+    std::string texts;
+    for (const std::string& text : given_up) texts += (texts.empty() ? "" : "、") + text;
+    try {
+      dialogs_->message(std::string(config::APP_DISPLAY_NAME), "退出前未能输入：" + texts, "warning", root_);
+    } catch (...) {
+      // The end goes on whatever the box does.
+    }
   }
   interp_->try_call({"destroy", root_});
 }

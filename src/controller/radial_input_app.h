@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/single_instance.h"
 #include "config/value.h"
@@ -100,6 +101,7 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   void open_app_dir() override;
   void show_about() override;
   void exit_app();
+  // Stops taking triggers and finishes what was chosen; the rest of the end follows it.
   void close();
   bool exiting() const override { return exiting_; }
   bool has_single_instance_guard() const { return single_instance_ != nullptr; }
@@ -165,7 +167,9 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   void make_hook_listeners();                         // built with the callbacks that post App events
   void start_hook_listeners();  // mouse, overlay keyboard, then hotkey with the form's trigger
   void stop_hook_listeners();   // hotkey, mouse, then overlay keyboard
-  void drain_app_events();      // unless a drain is already running
+  // The end once the insertions are done; tells the user of texts given up on.
+  void finish_close(const std::vector<std::string>& given_up);
+  void drain_app_events();  // unless a drain is already running
   void start_event_wake();
   void handle_app_event(const AppEvent& event);  // throws what the handler threw
   void hand_over_overlay_key(const AppEvent& event);

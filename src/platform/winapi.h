@@ -213,6 +213,19 @@ ClipboardReading read_clipboard();
 // Replaces the clipboard's content with the text alone, owned by the window (one of the calling
 // thread's). False when the clipboard could not be opened or set.
 bool set_clipboard_text(HWND owner, std::string_view text);
+// Puts the text on the clipboard for a paste, rendered only when an application first reads it
+// (delayed rendering): a window of the backend's own, made on the calling thread, answers that
+// read, so the thread's loop must go on handling its messages. False when the clipboard could
+// not be opened or set.
+bool offer_clipboard_text(std::string_view text);
+struct ClipboardOffer {
+  bool read = false;   // an application has read the last offered text
+  DWORD sequence = 0;  // the clipboard's sequence number while it holds that text
+};
+ClipboardOffer clipboard_offer();
+// The offered text, if still on the clipboard, is handed over in full, so that it stays there
+// without the window that would render it (at the program's end).
+void complete_clipboard_offer();
 
 // --- UTF-16 at the boundary -----------------------------------------------------------------------
 // Invalid UTF-8 and unpaired surrogates become U+FFFD.

@@ -307,7 +307,7 @@ TEST_F(Actions, ClipboardThatCannotBeUsed_TypesTheText_AndLeavesAnEarlierRestore
   EXPECT_EQ(clipboard(), "T");
 }
 
-TEST_F(Actions, RestoreThatFindsTheClipboardBusy_LeavesItToTheNextInsertion) {
+TEST_F(Actions, RestoreThatFindsTheClipboardBusyForLongerThanItsRetries_LeavesItToTheNextInsertion) {
   launch();
   user_copies("T");
   app->insertion().insert_text("A", target_id());
@@ -342,7 +342,7 @@ struct ExitRow {
   std::string clipboard_after;
 };
 
-TEST_F(Actions, ExitWhileTheClipboardIsBorrowed_PutsTheUsersTextBackAtOnce) {
+TEST_F(Actions, ExitWhileTheClipboardIsBorrowed_DeliversTheChosenText_ThenPutsTheUsersTextBack) {
   const std::vector<ExitRow> rows = {
       {"after the paste", true, [](sim::Desktop&) {}, "T"},
       {"before the paste", false, [](sim::Desktop&) {}, "T"},
@@ -360,6 +360,8 @@ TEST_F(Actions, ExitWhileTheClipboardIsBorrowed_PutsTheUsersTextBackAtOnce) {
     }
     row.meanwhile(desk);
     app->exit_app();
+    ASSERT_TRUE(pump_until([&] { return !app->interp().root_exists(); }));
+    EXPECT_EQ(desk.received_text(target), "A") << "chosen before the exit: it still arrives";
     EXPECT_EQ(clipboard(), row.clipboard_after);
     EXPECT_FALSE(app->insertion().restore_job().has_value());
     app.reset();

@@ -20,6 +20,7 @@ int main() {
       &win::GetConsoleWindow, &win::GetCurrentThreadId, &win::SetDllDirectoryW, &win::GetModuleFileNameW,
       &win::GetSystemDirectoryW, &win::Shell_NotifyIconW, &win::IsUserAnAdmin, &win::ShellExecuteW,
       &win::SetCurrentProcessExplicitAppUserModelID, &win::library_exports, &win::run_child_process,
-      &win::GetClipboardSequenceNumber, &win::read_clipboard, &win::set_clipboard_text);
+      &win::GetClipboardSequenceNumber, &win::read_clipboard, &win::set_clipboard_text,
+      &win::offer_clipboard_text, &win::clipboard_offer, &win::complete_clipboard_offer);
   return std::get<0>(functions) == nullptr ? 1 : 0;
 }

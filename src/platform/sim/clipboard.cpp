@@ -1,5 +1,8 @@
 // The clipboard of the desktop, shared by the program and the other applications: every copy
-// replaces the whole content and advances the sequence number, as on Windows.
+// replaces the whole content and advances the sequence number, as on Windows. A text the
+// program offers is rendered at its first read, and the program learns of that read.
+#include <new>
+
 #include "platform/sim/core.h"
 
 namespace sim::detail {
@@ -8,6 +11,7 @@ void Core::copy_to_clipboard(std::optional<std::string> text, std::vector<std::s
                              const char* by) {
   clipboard_text = std::move(text);
   clipboard_formats = std::move(other_formats);
+  clipboard_offered = false;
   ++clipboard_sequence;
   Json formats = Json::array();
   for (const std::string& format : clipboard_formats) formats.push_back(format);
@@ -17,6 +21,26 @@ void Core::copy_to_clipboard(std::optional<std::string> text, std::vector<std::s
         {"formats", formats},
         {"by", by},
         {"sequence", clipboard_sequence}});
+}
+
+bool Core::clipboard_held_open() {
+  const Clock::time_point now = Clock::now();
+  if (clipboard_open_at_next_use) {
+    clipboard_open_from = now;
+    clipboard_open_until = now + *clipboard_open_at_next_use;
+    clipboard_open_at_next_use.reset();
+  }
+  return clipboard_busy || (now >= clipboard_open_from && now < clipboard_open_until);
+}
+
+std::optional<std::string> Core::read_for_paste(const Window& reader) {
+  if (clipboard_text && clipboard_offered) {
+    // The owner renders it now; the sequence number stays.
+    clipboard_offered = false;
+    clipboard_offer.read = true;
+    note({{"event", "clipboard_read"}, {"window", reader.name}, {"sequence", clipboard_sequence}});
+  }
+  return clipboard_text;
 }
 
 }  // namespace sim::detail
@@ -33,7 +57,8 @@ ClipboardReading read_clipboard() {
   auto core = sim::detail::current();
   std::lock_guard lock(core->mutex);
   ClipboardReading reading;
-  if (core->clipboard_busy) return reading;
+  if (core->clipboard_held_open()) return reading;
+  if (core->clipboard_too_large) throw std::bad_alloc();
   if (!core->clipboard_formats.empty()) {
     reading.kind = ClipboardKind::other;
   } else if (core->clipboard_text) {
@@ -48,9 +73,31 @@ ClipboardReading read_clipboard() {
 bool set_clipboard_text(HWND, std::string_view text) {
   auto core = sim::detail::current();
   std::lock_guard lock(core->mutex);
-  if (core->clipboard_busy) return false;
+  if (core->clipboard_held_open()) return false;
   core->copy_to_clipboard(std::string(text), {}, "program");
   return true;
+}
+
+bool offer_clipboard_text(std::string_view text) {
+  auto core = sim::detail::current();
+  std::lock_guard lock(core->mutex);
+  if (core->clipboard_held_open()) return false;
+  core->copy_to_clipboard(std::string(text), {}, "program");
+  core->clipboard_offered = true;
+  core->clipboard_offer = {false, core->clipboard_sequence};
+  return true;
+}
+
+ClipboardOffer clipboard_offer() {
+  auto core = sim::detail::current();
+  std::lock_guard lock(core->mutex);
+  return core->clipboard_offer;
+}
+
+void complete_clipboard_offer() {
+  auto core = sim::detail::current();
+  std::lock_guard lock(core->mutex);
+  core->clipboard_offered = false;
 }
 
 }  // namespace win
@@ -79,6 +126,22 @@ std::vector<std::string> Desktop::clipboard_formats() const {
 void Desktop::set_clipboard_busy(bool busy) {
   std::lock_guard lock(core_->mutex);
   core_->clipboard_busy = busy;
+}
+
+void Desktop::set_clipboard_too_large(bool too_large) {
+  std::lock_guard lock(core_->mutex);
+  core_->clipboard_too_large = too_large;
+}
+
+void Desktop::hold_clipboard_open(std::chrono::milliseconds span, std::chrono::milliseconds after) {
+  std::lock_guard lock(core_->mutex);
+  core_->clipboard_open_from = detail::Clock::now() + after;
+  core_->clipboard_open_until = core_->clipboard_open_from + span;
+}
+
+void Desktop::hold_clipboard_open_at_next_use(std::chrono::milliseconds span) {
+  std::lock_guard lock(core_->mutex);
+  core_->clipboard_open_at_next_use = span;
 }
 
 }  // namespace sim

@@ -46,6 +46,15 @@ struct Window {
   std::string text;
   std::vector<std::string> combos;
   char16_t pending_high_surrogate = 0;
+  // A busy window handles a paste this long after its Ctrl+V arrives, and what reaches it
+  // meanwhile only after that, in order.
+  std::chrono::milliseconds paste_delay{0};
+  struct Late {
+    Clock::time_point due;
+    bool paste = false;
+    std::string text;  // typed text, when not a paste
+  };
+  std::deque<Late> late;
 };
 
 // A call of a low-level hook procedure, run by the installing thread inside its message wait.
@@ -163,9 +172,17 @@ struct Core : std::enable_shared_from_this<Core> {
   // To the foreground window's focused control; a paste reads the clipboard under the lock.
   void deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& lock);
   void apply_key_state(const InputEvent& event);
+  void append_received(Window& window, const std::string& text);
   // Clipboard (clipboard.cpp): every copy replaces the whole content and advances the sequence.
   void copy_to_clipboard(std::optional<std::string> text, std::vector<std::string> other_formats,
                          const char* by);
+  // Another application holds the clipboard open now (a hold "at the next use" starts here).
+  bool clipboard_held_open();
+  // A target window reads the clipboard's text for a paste; nullopt when it holds none.
+  std::optional<std::string> read_for_paste(const Window& reader);
+  // Target windows that handle their input late (target_windows.cpp).
+  void late_loop();
+  void hand_over_late(Window& window, Window::Late item);
   // Physical events (keys.cpp knows the scan codes).
   InputEvent physical_key(int vk, bool down);
   InputEvent mouse_event(win::UINT message, const std::string& button, win::DWORD data, bool injected,
@@ -215,7 +232,16 @@ struct Core : std::enable_shared_from_this<Core> {
   std::optional<std::string> clipboard_text;
   std::vector<std::string> clipboard_formats;
   win::DWORD clipboard_sequence = 1;
-  bool clipboard_busy = false;  // another application holds it open
+  bool clipboard_busy = false;                                      // another application holds it open
+  Clock::time_point clipboard_open_from{}, clipboard_open_until{};  // held open in this span too
+  std::optional<std::chrono::milliseconds> clipboard_open_at_next_use;
+  bool clipboard_too_large = false;  // the program's copy of its text runs out of memory
+  bool clipboard_offered = false;    // the program's text is rendered at its first read
+  win::ClipboardOffer clipboard_offer;
+
+  // Late target windows' input waits for this thread.
+  std::condition_variable late_wake;
+  std::thread late_thread;
 
   // Shell and process.
   std::int64_t shell_result = 42;

@@ -95,6 +95,7 @@ Core::Core(DesktopOptions opts) : options(std::move(opts)), start(Clock::now()) 
       std::fprintf(stderr, "simulated desktop: the input road stopped: %s\n", e.what());
     }
   });
+  late_thread = std::thread([this] { late_loop(); });
 }
 
 Core::~Core() {
@@ -113,8 +114,11 @@ void Core::shut_down() {
   input_wake.notify_all();
   hook_done.notify_all();
   input_idle.notify_all();
-  if (input_thread.joinable() && input_thread.get_id() != std::this_thread::get_id()) input_thread.join();
-  if (input_thread.joinable()) input_thread.detach();
+  late_wake.notify_all();
+  for (std::thread* thread : {&input_thread, &late_thread}) {
+    if (thread->joinable() && thread->get_id() != std::this_thread::get_id()) thread->join();
+    if (thread->joinable()) thread->detach();
+  }
 }
 
 std::int64_t Core::elapsed_ms() const {

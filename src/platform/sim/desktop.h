@@ -120,6 +120,9 @@ class Desktop {
     bool focused_child = true;  // an edit control inside that takes the focus
     bool iconic = false;
     win::LONG_PTR ex_style = 0;
+    // A busy window (or a remote session): it reads the clipboard for a Ctrl+V this long after
+    // the keys arrive, and handles what reaches it meanwhile only after that, in order.
+    std::chrono::milliseconds paste_delay{0};
   };
   // A target window of another application, on a thread of its own; not yet in front.
   win::HWND create_window(const WindowSpec& spec);
@@ -147,6 +150,9 @@ class Desktop {
   // keys pressed with Ctrl, Alt or Win held, as combinations such as "ctrl+v".
   std::string received_text(win::HWND hwnd) const;
   std::vector<std::string> received_combos(win::HWND hwnd) const;
+  void set_paste_delay(win::HWND hwnd, std::chrono::milliseconds delay);
+  // A late window has input that it has not handled yet.
+  bool handling_late_input(win::HWND hwnd) const;
 
   // --- physical input: queued, then it travels the hook chains like real input ---
   void key_down(int vk);
@@ -183,6 +189,15 @@ class Desktop {
   std::vector<std::string> clipboard_formats() const;
   // Another application holds the clipboard open: the program can neither read nor set it.
   void set_clipboard_busy(bool busy);
+  // The same for span only: from `after` on, or from the program's next opening of the clipboard
+  // (its read or set) on, as a clipboard manager that reads every change does.
+  void hold_clipboard_open(std::chrono::milliseconds span, std::chrono::milliseconds after = {});
+  void hold_clipboard_open_at_next_use(std::chrono::milliseconds span);
+  // Another application copied a text too large for the program to take in: the program's read
+  // runs out of memory (std::bad_alloc), as the real backend's copy of it would.
+  void set_clipboard_too_large(bool too_large);
+  // A text the program offers (win::offer_clipboard_text) is read, and so rendered, by the first
+  // Ctrl+V of a target window; the transcript's clipboard_read records it.
 
   // --- shell, elevation, process ---
   void set_shell_result(std::int64_t result);

@@ -15,12 +15,21 @@ win::DWORD side_specific(win::DWORD vk) {
   return vk;
 }
 
-namespace {
-
-void append_text(Core& core, Window& window, const std::string& text) {
+void Core::append_received(Window& window, const std::string& text) {
   if (text.empty()) return;
   window.text += text;
-  core.note({{"event", "received"}, {"window", window.name}, {"text", text}});
+  note({{"event", "received"}, {"window", window.name}, {"text", text}});
+}
+
+namespace {
+
+// A window still busy with a late paste handles the keys after it, in order.
+void receive_typed(Core& core, Window& window, const std::string& text) {
+  if (!window.late.empty()) {
+    core.hand_over_late(window, {Clock::now(), false, text});
+    return;
+  }
+  core.append_received(window, text);
 }
 
 std::string utf8_of(char32_t cp) {
@@ -97,7 +106,7 @@ void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& /*
                : 0xFFFD;
     }
     front->pending_high_surrogate = 0;
-    append_text(*this, *front, utf8_of(cp == u'\r' ? U'\n' : cp));
+    receive_typed(*this, *front, utf8_of(cp == u'\r' ? U'\n' : cp));
     return;
   }
   if (win::is_modifier_key(static_cast<int>(event.vk))) return;
@@ -106,7 +115,8 @@ void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& /*
   const bool winkey = keys[win::VK_LWIN] || keys[win::VK_RWIN];
   const bool shift = keys[win::VK_SHIFT];
   if (!ctrl && !alt && !winkey) {
-    if (char16_t ch = typed_char(static_cast<int>(event.vk), shift)) append_text(*this, *front, utf8_of(ch));
+    if (char16_t ch = typed_char(static_cast<int>(event.vk), shift))
+      receive_typed(*this, *front, utf8_of(ch));
     return;
   }
   std::string combo;
@@ -118,7 +128,11 @@ void Core::deliver_key(const InputEvent& event, std::unique_lock<std::mutex>& /*
   front->combos.push_back(combo);
   note({{"event", "keys"}, {"window", front->name}, {"combo", combo}});
   if (combo != "ctrl+v") return;
-  if (clipboard_text) append_text(*this, *front, *clipboard_text);
+  if (front->paste_delay.count() > 0 || !front->late.empty()) {
+    hand_over_late(*front, {Clock::now() + front->paste_delay, true, {}});
+  } else if (std::optional<std::string> text = read_for_paste(*front)) {
+    append_received(*front, *text);
+  }
 }
 
 }  // namespace sim::detail

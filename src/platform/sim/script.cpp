@@ -68,6 +68,11 @@ std::string check(const ScriptLine& line) {
                : "tray needs right, double or left";
   if (c == "menu") return !line.rest.empty() ? "" : "menu needs the text of an entry";
   if (c == "clipboard") return "";
+  if (c == "clipboardopen") return integers(1) && w[0][0] != '-' ? "" : "clipboardopen needs milliseconds";
+  if (c == "slowpaste")
+    return w.size() == 2 && is_integer(w[1]) && w[1][0] != '-'
+               ? ""
+               : "slowpaste needs a window name and milliseconds";
   if (c == "monitor") return integers(8) ? "" : "monitor needs L T W H WORKL WORKT WORKW WORKH";
   if (c == "admin") return w.size() == 1 && (w[0] == "yes" || w[0] == "no") ? "" : "admin needs yes or no";
   if (c == "elevate")
@@ -176,6 +181,12 @@ void ScriptRun::execute(const ScriptLine& line, std::map<std::string, win::HWND>
     d.choose_menu_entry(line.rest);
   } else if (c == "clipboard") {
     d.set_clipboard_text(line.rest);
+  } else if (c == "clipboardopen") {
+    d.hold_clipboard_open(std::chrono::milliseconds(std::stoi(w[0])));
+  } else if (c == "slowpaste") {
+    auto it = windows.find(w[0]);
+    if (it == windows.end()) throw std::runtime_error("no script window named " + w[0]);
+    d.set_paste_delay(it->second, std::chrono::milliseconds(std::stoi(w[1])));
   } else if (c == "monitor") {
     monitors.push_back(Monitor{rect_of(w, 0), rect_of(w, 4)});
     d.set_monitors(monitors);

@@ -2,6 +2,41 @@
 // and the settings of the focus rules.
 #include "platform/sim/core.h"
 
+namespace sim::detail {
+
+void Core::hand_over_late(Window& window, Window::Late item) {
+  window.late.push_back(std::move(item));
+  late_wake.notify_all();
+}
+
+// Hands each late window what is due, in the order it arrived.
+void Core::late_loop() {
+  std::unique_lock lock(mutex);
+  while (!stopping) {
+    const Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> next;
+    for (auto& [key, window] : windows) {
+      while (!window.late.empty() && window.late.front().due <= now) {
+        Window::Late item = std::move(window.late.front());
+        window.late.pop_front();
+        if (!item.paste) {
+          append_received(window, item.text);
+        } else if (std::optional<std::string> text = read_for_paste(window)) {
+          append_received(window, *text);
+        }
+      }
+      if (!window.late.empty() && (!next || window.late.front().due < *next)) next = window.late.front().due;
+    }
+    if (next) {
+      late_wake.wait_until(lock, *next);
+    } else {
+      late_wake.wait(lock);
+    }
+  }
+}
+
+}  // namespace sim::detail
+
 namespace sim {
 
 using detail::Core;
@@ -24,6 +59,7 @@ win::HWND Desktop::create_window(const WindowSpec& spec) {
   window.iconic = spec.iconic;
   window.ex_style = spec.ex_style;
   window.wndproc = 0x1000;  // another process's procedure: opaque here
+  window.paste_delay = spec.paste_delay;
   if (spec.focused_child) {
     Window child;
     child.hwnd = core_->new_window_handle();
@@ -144,6 +180,17 @@ void Desktop::refuse_attach(win::DWORD thread, bool refuse) {
   } else {
     core_->refused_attach.erase(thread);
   }
+}
+
+void Desktop::set_paste_delay(win::HWND hwnd, std::chrono::milliseconds delay) {
+  std::lock_guard lock(core_->mutex);
+  if (Window* window = core_->find_window(hwnd, false)) window->paste_delay = delay;
+}
+
+bool Desktop::handling_late_input(win::HWND hwnd) const {
+  std::lock_guard lock(core_->mutex);
+  Window* window = core_->find_window(hwnd, false);
+  return window != nullptr && !window->late.empty();
 }
 
 std::string Desktop::received_text(win::HWND hwnd) const {
