@@ -256,7 +256,7 @@ void SettingsWindow::save_from_ui() {
   // Clashing keys are allowed (a key may be meant for two layers); the user decides.
   const std::string clashes = switch_key_clashes(collected);
   if (!clashes.empty() &&
-      !dialogs.ask_yes_no("切换键冲突", clashes + "\n按下这样的键只会切换到其中一层。仍要保存设置吗？",
+      !dialogs.ask_yes_no("切换键冲突", clashes + "\n这样的键按下时只有其中一个用途生效。仍要保存设置吗？",
                           root)) {
     host.set_status("设置未保存：切换键冲突");
     return;
