@@ -131,12 +131,13 @@ void BM_TriggerToPainted(benchmark::State& state) {
 BENCHMARK(BM_TriggerToPainted)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // One item of 10 MB (one line of "长") in the first ring: the start (settings window, words page
-// with its item table, preview) and the open of the overlay that shows it.
+// with its item table, preview) and the open of the overlay that shows it, radial and square.
 void BM_TenMegabyteItem(benchmark::State& state) {
   Json config = config::builtin_default_config();
   std::string item;
   while (item.size() + 3 <= (std::size_t{10} << 20)) item += "长";
   config["rings"][0]["items"][0] = item;
+  if (state.range(0) == 1) config["presentation_mode"] = "square";
   for (auto _ : state) {
     Program program(config);
     state.counters["start_ms"] = program.started_after * 1000.0;
@@ -148,7 +149,8 @@ void BM_TenMegabyteItem(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
 }
-BENCHMARK(BM_TenMegabyteItem)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// Argument 0: radial presentation, 1: square.
+BENCHMARK(BM_TenMegabyteItem)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The resident part of the heap, of other anonymous memory (large allocations: a realised CJK
 // font's tables take about a megabyte each) and of mapped font files.

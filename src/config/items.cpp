@@ -215,8 +215,10 @@ bool is_scheme_address(std::string_view text) {
 
 bool is_probable_url(std::string_view value) {
   std::string s = text::trim(value);
-  if (s.empty() || text::contains_space(s)) return false;
-  return is_scheme_address(s) || std::string_view(lowered_head(s)).starts_with("www.");
+  // The beginning first: a long text that starts like no address is not scanned for spaces.
+  if (s.empty() || !(std::string_view(lowered_head(s)).starts_with("www.") || is_scheme_address(s)))
+    return false;
+  return !text::contains_space(s);
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -160,8 +160,11 @@ void RadialOverlay::draw_square() {
                      "-width", pointed ? 3 : 1});
         interp.call({c, "create", "text", ix1 + 12, iy1 + 15, "-text", std::to_string(col + 1), "-anchor",
                      "w", "-font", font(9, true), "-fill", muted_fill});
-        interp.call({c, "create", "text", ix1 + 34, iy1 + 16, "-text", text_of(action, "label"), "-anchor",
-                     "w", "-font", font(label_font_size, true), "-fill", cell_text});
+        // The cell was sized for its labels (needed_cell_w): a label that still does not fit is cut.
+        const std::string label = overlay::trim_to_width(
+            text_metrics, overlay::OverlayFont{label_font_size, true}, text_of(action, "label"), cell_w - 82);
+        interp.call({c, "create", "text", ix1 + 34, iy1 + 16, "-text", label, "-anchor", "w", "-font",
+                     font(label_font_size, true), "-fill", cell_text});
         interp.call({c, "create", "text", ix2 - 14, iy2 - 13, "-text", badge, "-font", font(8, false),
                      "-fill", muted_fill});
         square_item_rects.push_back({index, ix1, iy1, ix2, iy2});

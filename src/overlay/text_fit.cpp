@@ -19,13 +19,9 @@ namespace {
 // long text that can still fit, so it never walks or copies the rest.
 class CodePoints {
  public:
-  explicit CodePoints(std::string_view utf8) {
-    if (!is_valid(utf8)) {
-      repaired_ = text::to_utf8(text::to_u32(utf8));  // invalid bytes read as U+FFFD
-      utf8 = repaired_;
-    }
-    text_ = utf8;
-  }
+  // Bytes that are no UTF-8 stay as they are, one unit each: the text reaches Tk through its
+  // UTF-8 conversion, which replaces them.
+  explicit CodePoints(std::string_view utf8) : text_(utf8) {}
   // Whether the text has at least `count` code points.
   bool has(size_t count) {
     while (known() < count && ends_.back() < text_.size()) {
@@ -47,18 +43,6 @@ class CodePoints {
   std::string_view at(size_t index) { return slice(index, index + 1); }
 
  private:
-  static bool is_valid(std::string_view s) {
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(s.size());
-    while (i < length) {
-      UChar32 c = 0;
-      U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, length, c);
-      if (c < 0) return false;
-    }
-    return true;
-  }
-
-  std::string repaired_;
   std::string_view text_;
   std::vector<size_t> ends_{0};  // ends_[k]: the byte after the first k code points
 };
