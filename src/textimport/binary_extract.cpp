@@ -281,8 +281,11 @@ std::vector<std::string> binary_text_values(std::string_view data) {
       return true;
     });
   };
+  const bool marked = data.starts_with("\xFF\xFE") || data.starts_with("\xFE\xFF");
   for (WholeDecoding decoding : {WholeDecoding::Utf8, WholeDecoding::Gb18030, WholeDecoding::Utf16,
                                  WholeDecoding::Utf16Le, WholeDecoding::Utf16Be}) {
+    // Without a mark "utf-16" reads as "utf-16-le" does, and an equal later candidate never wins.
+    if (decoding == WholeDecoding::Utf16Le && !marked) continue;
     offer_decoding(decoding);
   }
 

@@ -150,8 +150,26 @@ bool clean_cjk(std::string_view token, const TokenCounts& counts) {
 
 // All the tests above are needed, so the cheap ones go first: two ideographs take six bytes, and
 // the counts stop once the token is too long or holds too many other characters.
+// Whether the token is nothing but 2 to 24 ideographs of the CJK range, as most tokens of a
+// Chinese text are: U+4E00 to U+9FFF are E4 B8 80 to E9 BF BF in UTF-8.
+bool only_cjk_ideographs(std::string_view token) {
+  if (token.size() % 3 != 0 || token.size() > 3 * kLongestCleanCjk) return false;
+  auto bytes = reinterpret_cast<const std::uint8_t*>(token.data());
+  for (size_t i = 0; i < token.size(); i += 3) {
+    const std::uint8_t lead = bytes[i];
+    const std::uint8_t second = bytes[i + 1];
+    if (lead < 0xE4 || lead > 0xE9 || (lead == 0xE4 && second < 0xB8) || (second & 0xC0) != 0x80 ||
+        (bytes[i + 2] & 0xC0) != 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool clean_cjk(std::string_view token) {
   if (token.size() < 6) return false;
+  // Such a token scores 5 for each ideograph, at least 10: it is clean unless it is noise.
+  if (only_cjk_ideographs(token)) return !listed(BINARY_NOISE_CJK_TOKENS, token);
   auto bytes = reinterpret_cast<const std::uint8_t*>(token.data());
   auto size = static_cast<std::int32_t>(token.size());
   TokenCounts counts;
