@@ -128,6 +128,10 @@ void RadialInputApp::close() {
   cancel_job(start_notice_job_);
   stop_event_wake();
   if (overlay_) overlay_->hide();
+  // No trigger is taken any more: meanwhile the buttons and keys go to the windows. The keyboard
+  // listener stays for the keys held until the chosen text is out.
+  if (hotkey_listener_) hotkey_listener_->stop();
+  if (mouse_listener_) mouse_listener_->stop();
   // A choice already made still reaches its window, and the user's clipboard comes back after
   // it; the rest of the end waits for that (the Tk loop goes on meanwhile).
   insertion_->finish([this](const std::vector<std::string>& given_up) { finish_close(given_up); });

@@ -143,11 +143,20 @@ TEST_F(BusyDesktop, ExitRightAfterAChoice_TheTextStillArrives_ThenTheCopiedTextI
   }
 }
 
-TEST_F(BusyDesktop, ExitWhileTheEditorNeverGetsToItsPaste_EndsAfterTheBound_WithTheCopiedTextBack) {
+TEST_F(BusyDesktop,
+       ExitWhileTheEditorNeverGetsToItsPaste_EndsAfterTheBound_CopiedTextBack_TriggerPassesMeanwhile) {
   open(milliseconds(60000));
   ASSERT_TRUE(right_hold_choose(0));
-  ASSERT_TRUE(exit_after(milliseconds(0)));
+  desk.choose_menu_entry("退出");
+  desk.tray_click(sim::TrayClick::right);
+  ASSERT_TRUE(pump_until([&] { return app->exiting(); }));
+  // While the end waits for the paste, the trigger is no longer the program's.
+  desk.press("ctrl+alt+space");
+  ASSERT_TRUE(desk.settle());
+  ASSERT_TRUE(pump_until([&] { return !app->interp().root_exists(); }, 40000));
+
   EXPECT_EQ(desk.clipboard_text(), kCopied);
+  EXPECT_EQ(desk.received_combos(target), (std::vector<std::string>{"ctrl+v", "ctrl+alt+space"}));
 }
 
 TEST_F(BusyDesktop, ExitWhileChoicesWaitBehindAnEditorThatNeverReads_GivesUpAfterTheBound_AndSaysWhich) {
