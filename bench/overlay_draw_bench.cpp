@@ -3,7 +3,10 @@
 // X server to have drawn them (`update` ends with a round trip to the server).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "config/defaults.h"
 #include "overlay/radial_overlay.h"
@@ -126,5 +129,69 @@ void BM_FirstDraw8Rings40Items(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstDraw8Rings40Items)->Unit(benchmark::kMillisecond);
+
+// An open of the overlay's own window as the program does it: drawn while withdrawn, then
+// mapped and painted (Tk's `update` waits for the server). The first open of a fresh overlay
+// (its fonts and widths not made yet), with or without the warm-up the program runs in idle
+// time after its start, next to the second open. Every round builds the overlay and its window
+// anew, untimed.
+void BM_FirstOpen(benchmark::State& state) {
+  const bool big = state.range(0) != 0;
+  const bool warm = state.range(1) != 0;
+  Scene& s = scene();
+  s.config = config::builtin_default_config();
+  if (big) s.config["rings"] = rings_of(8, 40);
+  auto open = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    s.overlay->draw();
+    s.interp.call({"wm", "deiconify", *s.overlay->win});
+    s.interp.update();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> firsts;
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.overlay.reset();
+    s.interp.try_call({"destroy", ".radial_overlay"});
+    s.interp.update();
+    s.overlay = std::make_unique<RadialOverlay>(s.interp, s.config);
+    if (warm) {
+      s.overlay->warm_up();
+    } else {
+      s.overlay->create();
+    }
+    s.interp.update();
+    state.ResumeTiming();
+    const double first = open();
+    state.SetIterationTime(first);
+    state.PauseTiming();
+    firsts.push_back(first * 1000.0);
+    s.interp.call({"wm", "withdraw", *s.overlay->win});
+    s.interp.update();
+    seconds.push_back(open() * 1000.0);
+    s.interp.call({"wm", "withdraw", *s.overlay->win});
+    state.ResumeTiming();
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["first_ms"] = median(firsts);
+  state.counters["second_ms"] = median(seconds);
+  state.counters["first_per_second"] = median(firsts) / median(seconds);
+  s.overlay.reset();
+  s.interp.try_call({"destroy", ".radial_overlay"});
+  s.fresh_overlay();
+}
+BENCHMARK(BM_FirstOpen)
+    ->ArgNames({"8x40", "warm"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

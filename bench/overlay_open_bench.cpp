@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "config/constants.h"
 #include "config/defaults.h"
+#include "config/value.h"
 #include "controller/radial_input_app.h"
 #include "platform/sim/desktop.h"
 
@@ -33,20 +35,30 @@ struct Program {
 
   double started_after = 0;  // seconds the application took to build (window, pages, preview)
 
-  // With config.json holding `config` when given.
-  explicit Program(const std::optional<Json>& config = std::nullopt) {
+  // With config.json holding `config` when given. warm_up false: as before the warm-up existed,
+  // the first open makes everything.
+  explicit Program(const std::optional<Json>& config = std::nullopt, bool warm_up = true) {
     char name[] = "/tmp/revivov_bench_XXXXXX";
     dir = mkdtemp(name);
     config::set_app_dir_for_tests(dir);
     if (config) std::ofstream(dir / "config.json", std::ios::binary) << config->dump();
     const Clock::time_point start = Clock::now();
     app = std::make_unique<RadialInputApp>();
+    if (!warm_up && app->overlay().warm_up_job) app->overlay().warm_up_job->cancel();
     app->interp().update();
     started_after = std::chrono::duration<double>(Clock::now() - start).count();
     desk.set_cursor(960, 520);
     // The hooks start on their own threads; the trigger's status is their report.
     run_for(std::chrono::milliseconds(300));
   }
+  // Until the overlay has made ready for the configuration in idle time (at most 10 s).
+  bool run_until_warm() {
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+    while (app->overlay().warmed_config != app->config() && Clock::now() < give_up)
+      run_for(std::chrono::milliseconds(5));
+    return app->overlay().warmed_config == app->config();
+  }
+
   ~Program() {
     app.reset();
     std::filesystem::remove_all(dir);
@@ -92,6 +104,65 @@ struct Program {
     app->interp().update();
   }
 };
+
+Json rings_of(int rings, int items) {
+  Json list = Json::array();
+  for (int r = 0; r < rings; ++r) {
+    Json ring_items = Json::array();
+    for (int i = 0; i < items; ++i) ring_items.push_back("词条" + std::to_string(r * items + i));
+    list.push_back(Json{
+        {"name", "环" + std::to_string(r + 1)}, {"shortcut", std::to_string(r + 1)}, {"items", ring_items}});
+  }
+  return list;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The first open after the start (the settings window up, the program idle until its warm-up
+// has run) next to the later ones, with the default rings (0) and with 8 rings of 40 items (1);
+// warm 0 cancels the warm-up, which shows what the first open cost without it.
+void BM_FirstOpenAfterStart(benchmark::State& state) {
+  const bool big = state.range(0) != 0;
+  const bool warm = state.range(1) != 0;
+  std::vector<double> firsts;
+  std::vector<double> laters;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Program program(big ? std::optional<Json>(Json{{"rings", rings_of(8, 40)}}) : std::nullopt, warm);
+    if (warm && !program.run_until_warm()) {
+      state.SkipWithError("the overlay did not warm up");
+      return;
+    }
+    program.run_for(std::chrono::milliseconds(200));
+    state.ResumeTiming();
+    const double first = program.open();
+    state.SetIterationTime(first);
+    firsts.push_back(first * 1000.0);
+    state.PauseTiming();
+    program.close();
+    for (int i = 0; i < 10; ++i) {
+      program.run_for(std::chrono::milliseconds(20));
+      laters.push_back(program.open() * 1000.0);
+      program.close();
+    }
+    state.ResumeTiming();
+  }
+  state.counters["first_ms"] = median(firsts);
+  state.counters["later_ms"] = median(laters);
+  state.counters["first_per_later"] = median(firsts) / std::max(1e-9, median(laters));
+}
+BENCHMARK(BM_FirstOpenAfterStart)
+    ->ArgNames({"8x40", "warm"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 double resident_mb() {
   std::ifstream status("/proc/self/status");
@@ -153,16 +224,20 @@ void BM_TenMegabyteItem(benchmark::State& state) {
 BENCHMARK(BM_TenMegabyteItem)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The resident part of the heap, of other anonymous memory (large allocations: a realised CJK
-// font's tables take about a megabyte each) and of mapped font files.
+// font's tables take about a megabyte each), of mapped font files, of ICU's data and of the rest
+// (program, libraries, their data), from a process's smaps.
 struct ResidentParts {
+  double total_mb = 0;
   double heap_mb = 0;
   double anonymous_mb = 0;
   double font_files_mb = 0;
+  double icu_data_mb = 0;
+  double other_mb = 0;
 };
 
-ResidentParts resident_parts() {
+ResidentParts resident_parts(const std::string& pid = "self") {
   ResidentParts parts;
-  std::ifstream maps("/proc/self/smaps");
+  std::ifstream maps("/proc/" + pid + "/smaps");
   std::string line;
   double* current = nullptr;
   while (std::getline(maps, line)) {
@@ -172,27 +247,94 @@ ResidentParts resident_parts() {
       const std::string name = path == std::string::npos ? "" : line.substr(path);
       const bool font = name.find(".ttc") != std::string::npos || name.find(".otf") != std::string::npos ||
                         name.find(".ttf") != std::string::npos;
-      current = name == "[heap]" ? &parts.heap_mb
-                : name.empty()   ? &parts.anonymous_mb
-                : font           ? &parts.font_files_mb
-                                 : nullptr;
+      current = name == "[heap]"                               ? &parts.heap_mb
+                : name.empty()                                 ? &parts.anonymous_mb
+                : font                                         ? &parts.font_files_mb
+                : name.find("libicudata") != std::string::npos ? &parts.icu_data_mb
+                                                               : &parts.other_mb;
     } else if (line.rfind("Rss:", 0) == 0 && current != nullptr) {
-      *current += std::stod(line.substr(4)) / 1024.0;
+      const double mb = std::stod(line.substr(4)) / 1024.0;
+      *current += mb;
+      parts.total_mb += mb;
     }
   }
   return parts;
 }
 
-// Resident memory after 30 s of idling, then after 20 opens and closes and a short idle.
+void count_parts(benchmark::State& state, const std::string& prefix, const ResidentParts& parts) {
+  state.counters[prefix + "MB"] = parts.total_mb;
+  state.counters[prefix + "heap_MB"] = parts.heap_mb;
+  state.counters[prefix + "anonymous_MB"] = parts.anonymous_mb;
+  state.counters[prefix + "font_files_MB"] = parts.font_files_mb;
+  state.counters[prefix + "icu_data_MB"] = parts.icu_data_mb;
+  state.counters[prefix + "other_MB"] = parts.other_mb;
+}
+
+// The toolkit's floor beside the program, in the same run: a bare wish on the same display that
+// made every named font the program has, with the same attributes, and drew a text in each (and
+// in each font at each angle the overlay's canvas shows), idle for a few seconds. Nothing when
+// there is no wish.
+std::optional<ResidentParts> toolkit_floor(RadialInputApp& app) {
+  tk::Interp& interp = app.interp();
+  std::string fonts;
+  for (const std::string& name : interp.call({"font", "names"}).strings())
+    fonts += tk::Obj::list({name, interp.call({"font", "configure", name})}).str() + "\n";
+  std::string drawn;
+  if (const std::optional<std::string>& canvas = app.overlay().canvas) {
+    for (const std::string& id : interp.call({*canvas, "find", "all"}).strings()) {
+      if (interp.call({*canvas, "type", id}).str() != "text") continue;
+      drawn += tk::Obj::list({interp.call({*canvas, "itemcget", id, "-font"}),
+                              interp.call({*canvas, "itemcget", id, "-angle"})})
+                   .str() +
+               "\n";
+    }
+  }
+  const std::filesystem::path script = std::filesystem::temp_directory_path() / "revivov_floor.tcl";
+  std::ofstream(script) << "set fonts {\n"
+                        << fonts << "}\nset drawn {\n"
+                        << drawn << "}\n"
+                        << R"tcl(
+wm geometry . 600x400+0+0
+pack [canvas .c -width 600 -height 400]
+set sample "当前环非当前环词条设置预览 Aa09"
+foreach spec [split [string trim $fonts] "\n"] {
+  lassign $spec name attributes
+  if {[lsearch -exact [font names] $name] >= 0} {font configure $name {*}$attributes} else {font create $name {*}$attributes}
+  .c create text 300 200 -text $sample -font $name
+}
+foreach spec [split [string trim $drawn] "\n"] {
+  lassign $spec name angle
+  .c create text 300 200 -text $sample -font $name -angle $angle
+}
+for {set i 0} {$i < 30} {incr i} { update; after 100 }
+puts [pid]
+flush stdout
+after 3000 exit
+)tcl";
+  std::FILE* wish = popen(("wish8.6 " + script.string() + " 2>/dev/null").c_str(), "r");
+  if (wish == nullptr) return std::nullopt;
+  char pid[32] = {};
+  const bool read = std::fgets(pid, sizeof pid, wish) != nullptr;
+  std::optional<ResidentParts> parts;
+  if (read) parts = resident_parts(std::string(pid, std::strcspn(pid, "\n")));
+  pclose(wish);
+  std::filesystem::remove(script);
+  if (!parts || parts->total_mb == 0) return std::nullopt;
+  return parts;
+}
+
+// Resident memory after 30 s of idling (warmed up), next to the toolkit's floor taken then, and
+// after 20 opens and closes and a short idle.
 void BM_IdleResidentMemory(benchmark::State& state) {
   for (auto _ : state) {
     Program program;
     program.run_for(std::chrono::seconds(30));
-    state.counters["idle_30s_MB"] = resident_mb();
     const ResidentParts idle = resident_parts();
-    state.counters["idle_heap_MB"] = idle.heap_mb;
-    state.counters["idle_anonymous_MB"] = idle.anonymous_mb;
-    state.counters["idle_font_files_MB"] = idle.font_files_mb;
+    count_parts(state, "idle_30s_", idle);
+    if (const std::optional<ResidentParts> floor = toolkit_floor(*program.app)) {
+      count_parts(state, "floor_", *floor);
+      state.counters["idle_per_floor"] = idle.total_mb / floor->total_mb;
+    }
     for (int i = 0; i < 20; ++i) {
       program.open();
       program.run_for(std::chrono::milliseconds(50));
@@ -203,5 +345,43 @@ void BM_IdleResidentMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A long run of open (the start key typed), choose (the pointer on an item, Enter typed) and
+// close, the text typed into a window of another program: the resident memory at checkpoints,
+// and its growth per cycle over the later part of the run.
+void BM_LongCycleResident(benchmark::State& state) {
+  const int cycles = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    Program program;
+    const win::HWND target = program.desk.create_window("target");
+    program.desk.activate(target);
+    program.run_until_warm();
+    const int early = cycles / 5;
+    double early_mb = 0;
+    size_t typed = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+      program.open();
+      program.desk.set_cursor(960 + 97, 520);  // the first ring's item right of the centre
+      program.run_for(std::chrono::milliseconds(40));
+      program.desk.press("enter");
+      const Clock::time_point give_up = Clock::now() + std::chrono::seconds(5);
+      while (program.desk.received_text(target).size() == typed && Clock::now() < give_up)
+        program.run_for(std::chrono::milliseconds(5));
+      if (program.desk.received_text(target).size() == typed) {
+        state.SkipWithError(
+            ("cycle " + std::to_string(cycle) + ": nothing typed: " + program.app->status()).c_str());
+        return;
+      }
+      typed = program.desk.received_text(target).size();
+      program.desk.set_cursor(960, 520);
+      if (cycle == early) early_mb = resident_mb();
+    }
+    const double end_mb = resident_mb();
+    state.counters["early_MB"] = early_mb;
+    state.counters["end_MB"] = end_mb;
+    state.counters["growth_KB_per_cycle"] = (end_mb - early_mb) * 1024.0 / (cycles - early);
+  }
+}
+BENCHMARK(BM_LongCycleResident)->ArgName("cycles")->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

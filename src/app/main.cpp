@@ -1,6 +1,5 @@
 // The program's entry: the process start, the module constants, then the main steps under the
 // start-up guard.
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "app/startup.h"
 #include "config/constants.h"
 #include "config/defaults.h"
+#include "platform/winapi.h"
 
 int main(int argc, char** argv) {
   app::prepare_process();
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     (void)config::DEFAULT_CONFIG();
   } catch (const std::exception& error) {
     // No error box yet: the constants the box needs may be what failed.
-    std::fprintf(stderr, "Revivov: %s\n", error.what());
+    win::write_console_text(std::string("Revivov: ") + error.what() + "\n");
     return 1;
   }
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

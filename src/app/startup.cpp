@@ -102,8 +102,8 @@ void run_main(const std::vector<std::string>& arguments) {
                     guard->signal_call, guard->signal_error);
     }
     // Started from a terminal, the user learns why nothing new opens.
-    std::fprintf(stderr, "%s 已在运行：已让它显示设置窗口，本次启动退出。\n",
-                 std::string(config::APP_NAME).c_str());
+    win::write_console_text(std::string(config::APP_NAME) +
+                            " 已在运行：已让它显示设置窗口，本次启动退出。\n");
     log_event("second instance signaled existing app and exited");
     guard->close();
     return;
@@ -152,7 +152,7 @@ int run_with_startup_guard(const std::function<void()>& body, const ErrorBox& bo
   } catch (...) {
     // The report below still tells what happened.
   }
-  std::fprintf(stderr, "%s: %s\n", std::string(config::APP_NAME).c_str(), detail.c_str());
+  win::write_console_text(std::string(config::APP_NAME) + ": " + detail + "\n");
   return 1;
 }
 

@@ -91,6 +91,8 @@ void RadialInputApp::publish_hook_state() {
   state.configured_trigger =
       triggers::normalize_trigger(hotkey != nullptr ? config::text_form(*hotkey) : settings_->hotkey_text());
   hook_state_.publish(std::move(state));
+  // A changed configuration (a save, a restore, a test) may need other fonts: made ahead again.
+  if (overlay_) overlay_->schedule_warm_up();
 }
 
 bool RadialInputApp::right_hold_selection_enabled() const {

@@ -13,6 +13,10 @@
 
 namespace {
 
+// From the start of the main loop to the overlay's warm-up: the settings window is mapped and
+// painted by then.
+constexpr int kOverlayWarmUpDelayMs = 150;
+
 double steady_seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -79,6 +83,8 @@ void RadialInputApp::start_services() {
   interp_->call({"wm", "protocol", root_, "WM_DELETE_WINDOW", close_request_command_.name()});
   start_event_wake();
   schedule_event_pump();
+  // The settings window shows first; the overlay's fonts are made while the user looks at it.
+  overlay_->schedule_warm_up(kOverlayWarmUpDelayMs);
 }
 
 RadialInputApp::~RadialInputApp() {

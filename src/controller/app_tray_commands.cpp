@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "config/constants.h"
 #include "config/errors.h"
 #include "config/path_text.h"
@@ -17,15 +18,32 @@ std::string utf8_path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::int64_t shell_execute(const char16_t* verb, const std::string& file,
+                           const std::string& parameters = {}) {
+  const std::u16string wide_file = win::to_utf16(file);
+  const std::u16string wide_parameters = win::to_utf16(parameters);
+  return static_cast<std::int64_t>(win::handle_value(win::ShellExecuteW(
+      nullptr, verb, wide_file.c_str(), parameters.empty() ? nullptr : wide_parameters.c_str(), nullptr,
+      win::SW_SHOWNORMAL)));
+}
+
+OsError open_failure(std::int64_t result, const std::string& target) {
+  return OsError("Windows 无法打开目标（错误 " + std::to_string(result) + "）：" + config::shown_text(target),
+                 "ShellExecuteW", static_cast<std::uint32_t>(result));
+}
+
 // The shell's default action for a file or folder.
 void shell_open_default(const std::filesystem::path& target) {
   const std::string text = utf8_path(target);
-  const std::u16string file = win::to_utf16(text);
-  const auto result = static_cast<std::int64_t>(win::handle_value(
-      win::ShellExecuteW(nullptr, nullptr, file.c_str(), nullptr, nullptr, win::SW_SHOWNORMAL)));
-  if (result <= 32)
-    throw OsError("Windows 无法打开目标（错误 " + std::to_string(result) + "）：" + config::shown_text(text),
-                  "ShellExecuteW", static_cast<std::uint32_t>(result));
+  const std::int64_t result = shell_execute(nullptr, text);
+  if (result <= 32) throw open_failure(result, text);
+}
+
+// Notepad ships with every Windows and reads the guide as it is.
+void open_in_notepad(const std::filesystem::path& file) {
+  const std::int64_t result =
+      shell_execute(u"open", "notepad.exe", app::quote_windows_argument(utf8_path(file)));
+  if (result <= 32) throw open_failure(result, "notepad.exe");
 }
 
 void cancel_job(std::optional<tk::Job>& job) {
@@ -82,13 +100,25 @@ void RadialInputApp::hide_to_tray() {
 }
 
 void RadialInputApp::open_readme() {
+  std::error_code missing;
+  const bool has_readme = std::filesystem::exists(config::README_FILE(), missing);
   try {
-    std::error_code missing;
-    const bool has_readme = std::filesystem::exists(config::README_FILE(), missing);
     shell_open_default(has_readme ? config::README_FILE() : config::APP_DIR());
     set_status(has_readme ? "已打开使用说明" : "使用说明不存在，已打开安装目录");
+    return;
   } catch (const std::exception& error) {
-    set_status(std::string("打开使用说明失败：") + error.what());
+    if (!has_readme) {
+      set_status(std::string("打开使用说明失败：") + error.what());
+      return;
+    }
+    // A stock Windows has no program for .md files.
+    try {
+      open_in_notepad(config::README_FILE());
+      set_status("已用记事本打开使用说明");
+    } catch (const std::exception& notepad_error) {
+      set_status(std::string("打开使用说明失败：") + error.what() + "；用记事本打开也失败：" +
+                 notepad_error.what());
+    }
   }
 }
 
@@ -127,7 +157,10 @@ void RadialInputApp::close() {
   cancel_job(event_pump_job_);
   cancel_job(start_notice_job_);
   stop_event_wake();
-  if (overlay_) overlay_->hide();
+  if (overlay_) {
+    overlay_->cancel_warm_up();
+    overlay_->hide();
+  }
   // No trigger is taken any more: meanwhile the buttons and keys go to the windows. The keyboard
   // listener stays for the keys held until the chosen text is out.
   if (hotkey_listener_) hotkey_listener_->stop();

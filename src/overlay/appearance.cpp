@@ -233,6 +233,11 @@ std::string legible_color_on(std::string_view fill, std::string_view color) {
   return readable_text_color(fill);
 }
 
+std::string hover_mark_color(std::string_view hover_fill, std::string_view resting_fill) {
+  if (contrast_ratio(hover_fill, resting_fill) >= MIN_HOVER_CONTRAST) return {};
+  return readable_text_color(hover_fill);
+}
+
 std::string render_overlay_color(std::string_view color, double opacity, std::string_view background) {
   double o = clamp(opacity, 0.05, 1.0);
   if (o >= 0.995) return std::string(color);

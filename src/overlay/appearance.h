@@ -80,6 +80,11 @@ double contrast_ratio(std::string_view a, std::string_view b);
 inline constexpr double MIN_TEXT_CONTRAST = 3.0;
 // `color` where it stands out from `fill` by MIN_TEXT_CONTRAST, else readable_text_color(fill).
 std::string legible_color_on(std::string_view fill, std::string_view color);
+// Below this ratio a hovered fill cannot be told from the resting fill it takes the place of.
+inline constexpr double MIN_HOVER_CONTRAST = 1.5;
+// The colour of the mark that shows a hovered segment or cell whose fill does not stand out from
+// the resting fill it replaces (the readable colour of the hover fill); empty when it does.
+std::string hover_mark_color(std::string_view hover_fill, std::string_view resting_fill);
 // The colour that shows `color` at `opacity` (limited to 0.05..1.0) over `background`; at 0.995
 // and above `color` itself, unchanged.
 std::string render_overlay_color(std::string_view color, double opacity,

@@ -130,6 +130,11 @@ void RadialOverlay::draw() {
     glyph_counts.push_back(draw_labels(cx, cy, inner_r, outer_r, *items, static_cast<int>(i), text_color,
                                        dim_text_color, hover_fill, batch));
   }
+  // Above every shape and divider, under the labels.
+  picture.hover_mark = interp
+                           .call({c, "create", "polygon", cx, cy, cx, cy, cx, cy, "-fill", "", "-outline", "",
+                                  "-width", 2, "-state", "hidden"})
+                           .to_int();
   const std::vector<long long> glyph_ids = batch.flush(interp, c);
   size_t next_glyph = 0;
   for (size_t r = 0; r < picture.rings_drawn.size(); ++r) {
@@ -156,6 +161,7 @@ void RadialOverlay::draw() {
                             .to_int();
   }
   picture.valid = true;
+  place_hover_mark();
   update_pointer_contrast();
   const std::string hub_outline =
       overlay::render_overlay_color(line_color, std::min(1.0, line_opacity + 0.1), surface_bg);

@@ -28,6 +28,15 @@ std::vector<double> ring_sector_points(double cx, double cy, double inner_r, dou
   return points;
 }
 
+std::vector<double> hover_mark_points(double cx, double cy, const Band& band, double start, double extent) {
+  constexpr double kInset = 2.5;  // clear of the dividers' and the outlines' pixels
+  const double inner = std::min(band.inner + kInset, (band.inner + band.outer) / 2);
+  const double outer = std::max(band.outer - kInset, inner);
+  const double angle =
+      std::min(std::abs(extent) / 4, kInset / std::max(inner, 1.0) * 180.0 / std::numbers::pi);
+  return ring_sector_points(cx, cy, inner, outer, start + angle, extent - 2 * angle);
+}
+
 std::optional<LineStretch> band_stretch(double cx, double cy, double mx, double my, const Band& band) {
   const double d = distance(mx - cx, my - cy);
   if (d <= band.inner || d <= 0) return std::nullopt;
@@ -77,8 +86,46 @@ bool RadialOverlay::recolor_hover() {
   picture.hover_ring = hover_ring;
   picture.hover_segment = hover_segment;
   paint(hover_ring, hover_segment, true);
+  place_hover_mark();
   update_pointer_contrast();
   return true;
+}
+
+void RadialOverlay::place_hover_mark() {
+  overlay::RadialPicture& picture = radial_picture;
+  if (!picture.valid || !canvas || picture.hover_mark == 0) return;
+  const overlay::ScreenRect frame = screen.get();
+  const double cx = center.x - frame.left;
+  const double cy = center.y - frame.top;
+  std::vector<double> points;
+  std::string color;
+  for (const overlay::RingPicture& ring : picture.rings_drawn) {
+    if (!hover_ring || !hover_segment || ring.index != *hover_ring || *hover_segment < 0 ||
+        static_cast<size_t>(*hover_segment) >= ring.segments.size())
+      continue;
+    color = overlay::hover_mark_color(picture.hover_fill,
+                                      overlay::segment_fill(picture, false, ring.index == active_ring));
+    if (color.empty()) break;
+    const double extent = overlay::segment_extent(static_cast<int>(ring.segments.size()));
+    points = overlay::hover_mark_points(cx, cy, ring.band, *hover_segment * extent, extent);
+  }
+  std::string state;
+  if (!points.empty()) {
+    for (double v : points) state += std::to_string(v) + ' ';
+    state += color;
+  }
+  if (state == picture.mark_state) return;
+  // Hidden, it lies on the centre as a full repaint makes it.
+  if (points.empty()) points = {cx, cy, cx, cy, cx, cy};
+  std::vector<tk::Obj> words = {*canvas, "coords", picture.hover_mark};
+  words.insert(words.end(), points.begin(), points.end());
+  interp.call(words);
+  if (state.empty()) {
+    interp.call({*canvas, "itemconfigure", picture.hover_mark, "-outline", "", "-state", "hidden"});
+  } else {
+    interp.call({*canvas, "itemconfigure", picture.hover_mark, "-outline", color, "-state", "normal"});
+  }
+  picture.mark_state = std::move(state);
 }
 
 void RadialOverlay::update_pointer_contrast() {

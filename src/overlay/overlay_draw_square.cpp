@@ -62,6 +62,7 @@ void RadialOverlay::draw_square() {
   const std::string text_color = text_of(appearance, "text_color");
   const std::string dim_text_color = text_of(appearance, "dim_text_color");
   const std::string ring_name_color = text_of(appearance, "ring_name_color");
+  const std::string selection_mark = overlay::hover_mark_color(hover_fill, inactive_fill);
 
   const std::vector<std::string> labels = item_labels(items);
 
@@ -152,12 +153,16 @@ void RadialOverlay::draw_square() {
         // that the pointer and the keyboard's choice never look alike.
         const bool pointed = hovered && !selected;
         const std::string& fill = selected ? hover_fill : inactive_fill;
-        const std::string& outline = selected || pointed ? line_color : divider_color;
+        // A chosen cell whose fill does not stand out from the others is outlined in its
+        // readable colour.
+        const bool marked = selected && !selection_mark.empty();
+        const std::string& outline =
+            marked ? selection_mark : (selected || pointed ? line_color : divider_color);
         const std::string cell_text =
             overlay::legible_color_on(fill, selected ? overlay::readable_text_color(hover_fill) : text_color);
         const std::string muted_fill = overlay::blend_hex_color(cell_text, fill, 0.55);
         interp.call({c, "create", "rectangle", ix1, iy1, ix2, iy2, "-fill", fill, "-outline", outline,
-                     "-width", pointed ? 3 : 1});
+                     "-width", pointed ? 3 : (marked ? 2 : 1)});
         interp.call({c, "create", "text", ix1 + 12, iy1 + 15, "-text", std::to_string(col + 1), "-anchor",
                      "w", "-font", font(9, true), "-fill", muted_fill});
         // The cell was sized for its labels (needed_cell_w): a label that still does not fit is cut.

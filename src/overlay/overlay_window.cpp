@@ -75,6 +75,64 @@ void RadialOverlay::create() {
   for (tk::Command* command : {&key, &press, &drag, &release}) window_commands.push_back(std::move(*command));
 }
 
+void RadialOverlay::reset_for_open(overlay::ScreenPoint at, bool square, int layer_count) {
+  center = at;
+  mouse = platform::get_cursor_pos();
+  screen.set(platform::get_monitor_work_area(center));
+  const int selected = host != nullptr ? host->selected_ring_index() : 0;
+  active_ring = square ? std::min(layer_count - 1, std::max(selected, 0)) : 0;
+  hover_segment.reset();
+  hover_ring.reset();
+  hover_center_segment.reset();
+  center_mode_active = false;
+  hover_started = 0.0;
+  hover_key.reset();
+  left_selection_pending = false;
+  square_selected_index = 0;
+  square_hover_index.reset();
+  square_row_offset = 0;
+  square_stage = "ring";
+  square_item_rects.clear();
+  square_ring_rects.clear();
+}
+
+void RadialOverlay::schedule_warm_up(int delay_ms) {
+  if (warm_up_job && warm_up_job->pending()) return;
+  // After the delay, once the toolkit has nothing else to do: the windows first.
+  warm_up_job = interp.after(delay_ms, [this] { warm_up_job = interp.after_idle([this] { warm_up(); }); });
+}
+
+void RadialOverlay::cancel_warm_up() {
+  if (warm_up_job) warm_up_job->cancel();
+  warm_up_job.reset();
+}
+
+void RadialOverlay::warm_up() {
+  const Json* rings = list_of(config(), "rings");
+  if (visible || placement_editor_active || rings == nullptr || rings->empty() || config() == warmed_config)
+    return;
+  create();
+  const bool square = is_square_mode();
+  reset_for_open(platform::get_cursor_pos(), square,
+                 static_cast<int>(square ? square_layers().size() : rings->size()));
+  // Tk paints only a mapped canvas, and the turned characters cost most at their first paint:
+  // mapped far off every screen, drawn and painted as an open does it, withdrawn again. The
+  // picture stays on the canvas, as after a close, so its fonts stay realised.
+  const overlay::ScreenRect area = screen.get();
+  interp.call({"wm", "geometry", *win, geometry_text({-32000, -32000, area.width, area.height})});
+  interp.call({"wm", "deiconify", *win});
+  for (int step = 0; step < 200 && !visible && interp.call({"winfo", "ismapped", *canvas}).to_int() == 0;
+       ++step) {
+    if (!interp.do_window_event()) interp.update_idletasks();
+  }
+  if (visible) return;  // an open came meanwhile: it drew for itself
+  draw();
+  interp.update_idletasks();
+  if (visible) return;
+  interp.call({"wm", "withdraw", *win});
+  warmed_config = config();
+}
+
 void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
   const Json* rings = list_of(config(), "rings");
   if (rings == nullptr || rings->empty()) {
@@ -104,26 +162,8 @@ void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {
     previous_hwnd = platform::get_foreground_window();
     previous_focus_hwnd = platform::get_focus_window_for(previous_hwnd);
   }
-  center = host->launch_center(center_override);
-  mouse = platform::get_cursor_pos();
-  const overlay::ScreenRect area = platform::get_monitor_work_area(center);
-  screen.set(area);
-  interp.call({"wm", "geometry", *win, geometry_text(area)});
-
-  active_ring = square ? std::min(layer_count - 1, std::max(host->selected_ring_index(), 0)) : 0;
-  hover_segment.reset();
-  hover_ring.reset();
-  hover_center_segment.reset();
-  center_mode_active = false;
-  hover_started = 0.0;
-  hover_key.reset();
-  left_selection_pending = false;
-  square_selected_index = 0;
-  square_hover_index.reset();
-  square_row_offset = 0;
-  square_stage = "ring";
-  square_item_rects.clear();
-  square_ring_rects.clear();
+  reset_for_open(host->launch_center(center_override), square, layer_count);
+  interp.call({"wm", "geometry", *win, geometry_text(screen.get())});
 
   cancel_capture_resume();
   capture_paused = false;

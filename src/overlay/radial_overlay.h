@@ -164,6 +164,15 @@ class RadialOverlay {
   double hover_started = 0.0;                 // monotonic seconds: start of the current dwell
   std::optional<overlay::RingHit> hover_key;  // the segment the dwell runs on
   void create();
+  // The fonts, widths and turned characters the configuration's picture needs, made in idle
+  // time on the withdrawn window, so that the first open after start (or after a change of the
+  // configuration) costs what a later one does. Only when the configuration differs from the
+  // one last warmed.
+  std::optional<tk::Job> warm_up_job;
+  Json warmed_config;
+  void schedule_warm_up(int delay_ms = 0);
+  void cancel_warm_up();
+  void warm_up();
   void show(std::optional<overlay::ScreenPoint> center_override = std::nullopt);
   void hide();
   void toggle();
@@ -284,6 +293,8 @@ class RadialOverlay {
   bool recolor_hover();
   // The pointer line's parts over segments it would not stand out from, after it moved.
   void update_pointer_contrast();
+  // The outline of the hovered segment where its fill alone would not show it.
+  void place_hover_mark();
 
   // --- Text on the canvas ---
   void draw_arc_text(const overlay::ArcLabel& label);
@@ -295,6 +306,8 @@ class RadialOverlay {
 
  private:
   RadialOverlay(tk::Interp& interp, const Json* config, overlay::OverlayHost* owner);
+  // The state an open starts from, around `at` on its monitor's work area.
+  void reset_for_open(overlay::ScreenPoint at, bool square, int layer_count);
   const Json& config() const;
   const Json* drawing_config_ = nullptr;
 };

@@ -45,6 +45,10 @@ struct RadialPicture {
   std::string line_fill;
   int line_width = 1;
   std::vector<RingPicture> rings_drawn;
+  // The outline inside the hovered segment where its fill does not stand out from the one it
+  // replaces; its coordinates and colour as last placed, "" when hidden.
+  long long hover_mark = 0;
+  std::string mark_state;
   std::optional<Point> pointer_to;  // the pointer line's end as last drawn, canvas pixels
 };
 
@@ -56,6 +60,10 @@ std::string segment_label_color(const RadialPicture& picture, bool hovered, bool
 // points close enough that no edge strays half a pixel from the circle.
 std::vector<double> ring_sector_points(double cx, double cy, double inner_r, double outer_r, double start,
                                        double extent);
+
+// The outline that marks a hovered segment: the segment's shape drawn a little inside its edges,
+// so that the dividers and the neighbours' shapes leave it whole.
+std::vector<double> hover_mark_points(double cx, double cy, const Band& band, double start, double extent);
 
 // The part of a line from (cx, cy) to (mx, my) that lies in the band; none when it ends inside.
 struct LineStretch {

@@ -99,6 +99,11 @@ UINT GetSystemDirectoryW(WCHAR* buffer, UINT size);
 // How many processes share this process's console (this one included), with up to count ids
 // written; 0 on failure or without a console.
 DWORD GetConsoleProcessList(DWORD* process_ids, DWORD count);
+// A message for whoever started the program (a second start, a failed start): to the standard
+// error stream where it is a file or a pipe (as UTF-8), else to the console of the process that
+// started this one, attached to once, in UTF-16 so that a Chinese text reads as it should. False
+// where there is neither (started from Explorer).
+bool write_console_text(std::string_view utf8);
 LPCWSTR GetCommandLineW();
 // The words of a command line as the C runtime splits them; the array is freed with LocalFree.
 // Null on failure.

@@ -193,6 +193,7 @@ inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
 inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 inline constexpr DWORD ERROR_NOT_OWNER = 288;
+inline constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 inline constexpr DWORD ERROR_CANCELLED = 1223;
 inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 inline constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
@@ -201,5 +202,7 @@ inline constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 
 // ShellExecuteW result when the elevation prompt was declined (any result of 32 or less fails).
 inline constexpr LONG_PTR SE_ERR_ACCESSDENIED = 5;
+// ShellExecuteW result when no program is registered for the file's extension.
+inline constexpr LONG_PTR SE_ERR_NOASSOC = 31;
 
 }  // namespace win

@@ -138,6 +138,9 @@ void SettingsWindow::draw_preview() {
   const std::string line_color = rendered("line_color", line_opacity);
   const std::string text_color = color("text_color");
   const std::string dim_text = color("dim_text_color");
+  // The first item of the current ring stands for the hovered one; where its fill alone would not
+  // show it, it is outlined, and so is its legend swatch.
+  const std::string hover_mark = overlay::hover_mark_color(hover, active);
 
   // The characters go on after every ring, grouped by font and angle; no ring's shapes cover
   // another ring's band.
@@ -183,6 +186,13 @@ void SettingsWindow::draw_preview() {
     }
     interp.call({c, "create", "oval", cx - inner_r, cy - inner_r, cx + inner_r, cy + inner_r, "-fill",
                  UI_PREVIEW_BG, "-outline", divider, "-width", 1});
+    if (is_active && !hover_mark.empty()) {
+      std::vector<tk::Obj> words = {c, "create", "polygon"};
+      const std::vector<double> points = overlay::hover_mark_points(cx, cy, {inner_r, outer_r}, 0, extent);
+      words.insert(words.end(), points.begin(), points.end());
+      words.insert(words.end(), {"-fill", "", "-outline", hover_mark, "-width", 2});
+      interp.call(words);
+    }
   }
   glyphs.flush(interp, c);
 
@@ -256,7 +266,7 @@ void SettingsWindow::draw_preview() {
     std::string swatch;
   };
   const std::vector<LegendEntry> legend = {
-      {"当前项", "#ffffff"},
+      {"当前项", color("hover_fill")},
       {"当前环", color("active_fill")},
       {"非当前环", color("inactive_fill")},
       {"连线", color("line_color")},
@@ -270,8 +280,9 @@ void SettingsWindow::draw_preview() {
       x = kLegendX;
       legend_y += kLegendLine;
     }
+    const bool marked = entry.text == legend.front().text && !hover_mark.empty();
     interp.call({c, "create", "rectangle", x, legend_y - 8, x + 16, legend_y + 8, "-fill", entry.swatch,
-                 "-outline", UI_BORDER});
+                 "-outline", marked ? hover_mark : UI_BORDER, "-width", marked ? 2 : 1});
     interp.call({c, "create", "text", x + 26, legend_y, "-anchor", "w", "-text", entry.text, "-fill",
                  UI_MUTED, "-font", legend_font});
     x += entry_width + kLegendGap;

@@ -64,6 +64,7 @@ void SettingsWindow::draw_square_preview(const std::string& canvas, double width
   const std::string center_color = rendered("center_color", std::min(1.0, ring_opacity + 0.08));
   const std::string text_color = text_of(appearance, "text_color");
   const std::string ring_name_color = text_of(appearance, "ring_name_color");
+  const std::string selection_mark = overlay::hover_mark_color(hover_fill, inactive_fill);
 
   tcl.call({canvas, "create", "rectangle", panel_x1, panel_y1, panel_x2, panel_y2, "-fill", center_color,
             "-outline", divider_color, "-width", 1});
@@ -144,8 +145,10 @@ void SettingsWindow::draw_square_preview(const std::string& canvas, double width
     const double y2 = y1 + kRowHeight;
     const bool selected = index == 0;
     const std::string& cell_fill = selected ? hover_fill : inactive_fill;
+    // A chosen cell whose fill does not stand out from the others is outlined in its readable colour.
+    const bool marked = selected && !selection_mark.empty();
     tcl.call({canvas, "create", "rectangle", x1, y1, x2, y2, "-fill", cell_fill, "-outline",
-              selected ? line_color : divider_color, "-width", 1});
+              marked ? selection_mark : (selected ? line_color : divider_color), "-width", marked ? 2 : 1});
     const double number_width = cell_w >= 50 ? 18 : 12;
     tcl.call({canvas, "create", "text", x1 + 7, y1 + 14, "-anchor", "w", "-text", std::to_string(col + 1),
               "-fill", overlay::blend_hex_color(overlay::readable_text_color(cell_fill), cell_fill, 0.55),

@@ -1,5 +1,7 @@
 #include "tk/dialogs.h"
 
+#include <filesystem>
+
 namespace tk {
 
 const char* dialog_kind_name(DialogKind kind) {
@@ -44,6 +46,20 @@ std::optional<std::string> non_empty(std::string value) {
   return value;
 }
 
+// Tk's dialogs answer with "/" on every platform; the program shows and stores the platform's
+// own separators.
+std::string native_path(const std::string& path) {
+  std::filesystem::path native(std::u8string(path.begin(), path.end()));
+  native.make_preferred();
+  const std::u8string text = native.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::optional<std::string> native_path(const std::optional<std::string>& path) {
+  if (!path) return std::nullopt;
+  return native_path(*path);
+}
+
 }  // namespace
 
 void Dialogs::script(std::vector<std::optional<std::string>> answers) {
@@ -75,7 +91,8 @@ std::optional<std::string> Dialogs::open_file(const std::string& title, const st
     command.insert(command.end(), {"-filetypes", file_types_obj(types)});
   }
   if (!initial_dir.empty()) command.insert(command.end(), {"-initialdir", initial_dir});
-  return run({DialogKind::OpenFile, title, initial_dir, {{"filetypes", file_types_text(types)}}}, command);
+  return native_path(
+      run({DialogKind::OpenFile, title, initial_dir, {{"filetypes", file_types_text(types)}}}, command));
 }
 
 std::vector<std::string> Dialogs::open_files(const std::string& title, const std::vector<FileType>& types,
@@ -85,7 +102,9 @@ std::vector<std::string> Dialogs::open_files(const std::string& title, const std
   const std::optional<std::string> answer =
       run({DialogKind::OpenFiles, title, {}, {{"filetypes", file_types_text(types)}}}, command);
   if (!answer) return {};
-  return Obj(*answer).strings();
+  std::vector<std::string> paths = Obj(*answer).strings();
+  for (std::string& path : paths) path = native_path(path);
+  return paths;
 }
 
 std::optional<std::string> Dialogs::save_file(const std::string& title, const std::vector<FileType>& types,
@@ -96,18 +115,18 @@ std::optional<std::string> Dialogs::save_file(const std::string& title, const st
   if (!types.empty()) command.insert(command.end(), {"-filetypes", file_types_obj(types)});
   if (!initial_file.empty()) command.insert(command.end(), {"-initialfile", initial_file});
   if (!default_extension.empty()) command.insert(command.end(), {"-defaultextension", default_extension});
-  return run({DialogKind::SaveFile,
-              title,
-              initial_file,
-              {{"filetypes", file_types_text(types)}, {"defaultextension", default_extension}}},
-             command);
+  return native_path(run({DialogKind::SaveFile,
+                          title,
+                          initial_file,
+                          {{"filetypes", file_types_text(types)}, {"defaultextension", default_extension}}},
+                         command));
 }
 
 std::optional<std::string> Dialogs::choose_folder(const std::string& title, const std::string& initial_dir,
                                                   const std::string& parent) {
   std::vector<Obj> command = {"tk_chooseDirectory", "-parent", parent, "-title", title, "-mustexist", 1};
   if (!initial_dir.empty()) command.insert(command.end(), {"-initialdir", initial_dir});
-  return run({DialogKind::Folder, title, initial_dir, {}}, command);
+  return native_path(run({DialogKind::Folder, title, initial_dir, {}}, command));
 }
 
 std::optional<std::string> Dialogs::choose_color(const std::string& title, const std::string& initial,

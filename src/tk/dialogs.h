@@ -40,7 +40,8 @@ class Dialogs {
  public:
   explicit Dialogs(Interp& interp) : interp_(interp) {}
 
-  // Each returns nothing when the user cancels.
+  // Each returns nothing when the user cancels. Paths come in the platform's own form ("\\" on
+  // Windows), scripted answers too.
   std::optional<std::string> open_file(const std::string& title, const std::vector<FileType>& types,
                                        const std::string& initial_dir = {}, const std::string& parent = ".");
   // Several existing files; empty when the user cancels. A scripted answer is a Tcl list of paths.

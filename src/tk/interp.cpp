@@ -323,6 +323,10 @@ bool Interp::do_one_event() {
   return Tcl_DoOneEvent(TCL_DONT_WAIT) != 0;
 }
 
+bool Interp::do_window_event() {
+  return Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT) != 0;
+}
+
 bool Interp::root_exists() {
   return with_tk_ && Tk_MainWindow(interp_) != nullptr;
 }

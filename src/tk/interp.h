@@ -126,6 +126,8 @@ class Interp {
   void update_idletasks();
   // Processes events without blocking; returns whether any was handled.
   bool do_one_event();
+  // The same for window-system events only (no timers, no idle jobs).
+  bool do_window_event();
   // Runs Tk's main loop until the root window is destroyed.
   void main_loop();
   bool root_exists();

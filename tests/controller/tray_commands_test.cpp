@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app_fixture.h"
 #include "platform/tray_icon.h"
 #include "platform/winapi.h"
@@ -193,6 +194,30 @@ TEST_F(Tray, MenuCommands_ShowSettingsOpenTheGuideAndTheFolder) {
   EXPECT_EQ(status().rfind("打开安装目录失败：", 0), 0u) << status();
   run_menu("使用说明");
   EXPECT_EQ(status().rfind("打开使用说明失败：", 0), 0u) << status();
+}
+
+TEST_F(Tray, Guide_WithNoProgramForMdFiles_OpensInNotepad_AndSaysWhenEvenThatFails) {
+  hold_pump();
+  const std::string readme = config::README_FILE().string();
+  testsupport::write_file(config::README_FILE(), "# 使用说明\n");
+  desk.remove_file_association(".md");
+  run_menu("使用说明");
+  EXPECT_EQ(status(), "已用记事本打开使用说明");
+  std::vector<sim::ShellRequest> requests = desk.shell_requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].file, readme);
+  EXPECT_EQ(requests[0].result, win::SE_ERR_NOASSOC);
+  EXPECT_EQ(requests[1].verb, "open");
+  EXPECT_EQ(requests[1].file, "notepad.exe");
+  EXPECT_EQ(requests[1].params, app::quote_windows_argument(readme))
+      << "one argument, however the path reads";
+
+  desk.set_shell_result(2);
+  run_menu("使用说明");
+  EXPECT_EQ(status().rfind("打开使用说明失败：Windows 无法打开目标（错误 31）", 0), 0u) << status();
+  EXPECT_NE(status().find("用记事本打开也失败：Windows 无法打开目标（错误 2）：notepad.exe"),
+            std::string::npos)
+      << status();
 }
 
 TEST_F(Tray, AboutBox_NamesTheVersionFolderAndConfigurationFile) {

@@ -115,3 +115,42 @@ TEST_F(SettingsRoad, TheTrayMenusTestEntry_ShowsTheOverlayWithTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+class OverlayWarmUp : public SettingsRoad {
+ protected:
+  size_t font_count() { return app->interp().call({"font", "names"}).elements().size(); }
+  bool warmed() {
+    return pump_until([&] { return app->overlay().warmed_config == app->config(); });
+  }
+  // Opens the overlay with the start key and closes it with Escape; the fonts the open made.
+  long fonts_made_by_an_open() {
+    const size_t before = font_count();
+    EXPECT_TRUE(press_opens_overlay("ctrl+alt+space"));
+    const size_t after = font_count();
+    desk.press("esc");
+    EXPECT_TRUE(pump_until([&] { return !app->overlay().visible; }));
+    return static_cast<long>(after) - static_cast<long>(before);
+  }
+};
+
+TEST_F(OverlayWarmUp, FontsAreMadeInIdleTimeAfterTheStart_AndAfterASaveThatChangesThem_SoNoOpenMakesAny) {
+  ASSERT_TRUE(warmed()) << "in idle time after the start";
+  EXPECT_FALSE(app->overlay().visible);
+  EXPECT_EQ(tcl({"wm", "state", ".radial_overlay"}), "withdrawn") << "nothing shows";
+  EXPECT_EQ(window_state(), "normal") << "the settings window stays";
+  EXPECT_EQ(desk.foreground(), target) << "and the focus where it was";
+  EXPECT_EQ(fonts_made_by_an_open(), 0) << "the first open after the start";
+
+  // Wider rings take larger labels: made again after the save, before the next open.
+  const size_t before_save = font_count();
+  type_into("appearance", *app->settings().appearance_vars.at("ring_thickness"), "90");
+  click(button("保存设置"));
+  ASSERT_EQ(status(), "设置已保存");
+  ASSERT_TRUE(warmed()) << "after the save";
+  EXPECT_GT(font_count(), before_save) << "the larger labels' fonts";
+  EXPECT_EQ(fonts_made_by_an_open(), 0) << "the first open after the save";
+}
+
+}  // namespace

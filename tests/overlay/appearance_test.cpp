@@ -257,4 +257,23 @@ TEST(Appearance, LegibleColour_KeepsTheColourFrom3To1_ElseTakesTheReadableOneOfT
   EXPECT_NEAR(overlay::contrast_ratio("#f4f4f5", "#f7f7f8"), 1.03, 0.01);
 }
 
+TEST(Appearance, HoverMark_OnlyWhereTheHoverFillCannotBeToldFromTheFillItReplaces) {
+  struct Row {
+    const char* name;
+    const char* hover;
+    const char* resting;
+    const char* expected;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"default hover on the active ring (1.07:1): dark mark", "#ffffff", "#f7f7f8", "#111111"},
+           {"default hover on an inactive ring: none", "#ffffff", "#303136", ""},
+           {"dark hover on a dark ring: light mark", "#303136", "#26272b", "#f4f4f5"},
+           {"the same colour: mark", "#808080", "#808080", "#f4f4f5"},
+           {"just over 1.5:1: none", "#ffffff", "#d2d2d2", ""},
+           {"just under 1.5:1: mark", "#ffffff", "#d3d3d3", "#111111"},
+       }) {
+    EXPECT_EQ(overlay::hover_mark_color(r.hover, r.resting), r.expected) << r.name;
+  }
+}
+
 }  // namespace

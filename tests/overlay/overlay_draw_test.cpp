@@ -13,7 +13,16 @@ namespace {
 
 using overlaytest::DrawnItem;
 using overlaytest::turn;
-using RadialDraw = overlaytest::OverlayTest;
+class RadialDraw : public overlaytest::OverlayTest {
+ protected:
+  // The segments' shapes: the polygons less the hover mark (hidden unless a hover needs it).
+  std::vector<DrawnItem> segment_shapes() {
+    std::vector<DrawnItem> shapes;
+    for (DrawnItem& item : drawn("polygon"))
+      if (item.id != overlay->radial_picture.hover_mark) shapes.push_back(std::move(item));
+    return shapes;
+  }
+};
 
 constexpr double kCx = 960;
 constexpr double kCy = 540;
@@ -61,7 +70,7 @@ Sector sector_of(const DrawnItem& polygon) {
 
 TEST_F(RadialDraw, DefaultRingsAreRingSectorsDrawnOutermostFirst) {
   overlay->draw();
-  std::vector<DrawnItem> sectors = drawn("polygon");
+  std::vector<DrawnItem> sectors = segment_shapes();
   ASSERT_EQ(sectors.size(), 18u);
   for (size_t k = 0; k < 6; ++k) {
     const Sector s = sector_of(sectors[k]);
@@ -164,7 +173,7 @@ TEST_F(RadialDraw, RingWithoutItemsKeepsItsBand) {
   config["rings"][1]["items"] = Json::array();
   overlay->active_ring = 1;
   overlay->draw();
-  std::vector<DrawnItem> sectors = drawn("polygon");
+  std::vector<DrawnItem> sectors = segment_shapes();
   ASSERT_EQ(sectors.size(), 12u);
   EXPECT_NEAR(sector_of(sectors[0]).inner, 200, 1e-6);  // ring 2 still spans 200..258
   EXPECT_NEAR(sector_of(sectors[0]).outer, 258, 1e-6);
@@ -176,7 +185,7 @@ TEST_F(RadialDraw, RingWithoutItemsKeepsItsBand) {
 TEST_F(RadialDraw, OneItemRingIsAFullTurnWithItsLabelStraightDown) {
   config["rings"] = Json::array({Json{{"name", "独"}, {"items", Json::array({"甲"})}}});
   overlay->draw();
-  std::vector<DrawnItem> sectors = drawn("polygon");
+  std::vector<DrawnItem> sectors = segment_shapes();
   ASSERT_EQ(sectors.size(), 1u);
   const Sector whole = sector_of(sectors[0]);
   EXPECT_NEAR(whole.start, 0, 1e-6);
@@ -196,7 +205,7 @@ TEST_F(RadialDraw, HoveredSegmentIsOpaqueWithReadableLabelBoldOnlyOnTheActiveRin
   overlay->hover_ring = 1;
   overlay->hover_segment = 0;
   overlay->draw();
-  std::vector<DrawnItem> sectors = drawn("polygon");
+  std::vector<DrawnItem> sectors = segment_shapes();
   EXPECT_EQ(cget(sectors[6].id, "-fill"), "#ffffff");  // ring 1, segment 0
   EXPECT_EQ(cget(sectors[7].id, "-fill"), overlay::blend_hex_color("#303136", "#101114", 0.5));
   EXPECT_EQ(cget(sectors[12].id, "-fill"), overlay::blend_hex_color("#f7f7f8", "#101114", 0.5));

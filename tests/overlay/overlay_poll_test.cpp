@@ -2,9 +2,11 @@
 // the hover dwell that chooses by itself. Polls are driven by hand with a clock of the test's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "config/defaults.h"
 #include "overlay/interaction_fixture.h"
 
 namespace {
@@ -208,6 +210,93 @@ TEST_F(OverlayPoll, Hide_BetweenTwoPolls_EndsThePolling) {
   EXPECT_FALSE(next.pending());
   overlay->poll_cursor();  // a poll that still runs finds the overlay closed
   EXPECT_FALSE(overlay->poll_job.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+using overlaytest::test_ring;
+
+// Two rings of four items around (960, 520) in the default look (ring 0 is 68..126 px out, ring 1
+// 134..192 px), the cursor moved by the desktop and the overlay's own 30 ms poll following it.
+class HoverMark : public overlaytest::InteractionTest {
+ protected:
+  void SetUp() override {
+    InteractionTest::SetUp();
+    if (HasFatalFailure()) return;
+    app->config()["rings"] = Json::array({test_ring("a", 4), test_ring("b", 4)});
+  }
+  std::string mark(const char* option) {
+    return app->interp()
+        .call({*overlay->canvas, "itemcget", overlay->radial_picture.hover_mark, option})
+        .str();
+  }
+  std::vector<double> mark_points() {
+    std::vector<double> points;
+    for (const tk::Obj& v :
+         app->interp().call({*overlay->canvas, "coords", overlay->radial_picture.hover_mark}).elements())
+      points.push_back(v.to_double());
+    return points;
+  }
+};
+
+TEST_F(HoverMark, AHoverFillTooCloseToTheFillItReplaces_IsOutlinedInTheReadableColour_ByRing) {
+  struct Row {
+    const char* name;
+    Json appearance;  // laid over the defaults
+    overlay::ScreenPoint cursor;
+    std::string mark;  // "" when none shows
+    double inner;      // the hovered band, for a mark
+    double outer;
+  };
+  const std::vector<Row> rows = {
+      // 97 px out at compass 45 degrees: ring 0, segment 0; 163 px: ring 1, segment 0.
+      {"default look, active ring: white on near-white, a dark mark",
+       Json::object(),
+       {1029, 451},
+       "#111111",
+       68,
+       126},
+      {"default look, an outer ring: white on dark stands out", Json::object(), {1075, 405}, "", 0, 0},
+      {"over the centre disc: nothing hovered", Json::object(), {980, 520}, "", 0, 0},
+      {"colours that differ look as before", {{"hover_fill", "#3b82f6"}}, {1029, 451}, "", 0, 0},
+      {"dark hover on a dark active ring: a light mark",
+       {{"active_fill", "#26272b"}, {"hover_fill", "#303136"}},
+       {1029, 451},
+       "#f4f4f5",
+       68,
+       126},
+  };
+  for (const Row& r : rows) {
+    Json& appearance = app->config()["appearance"];
+    appearance = config::builtin_default_config()["appearance"];
+    for (const auto& [key, value] : r.appearance.items()) appearance[key] = value;
+    overlay->hide();
+    open_at({960, 520});
+    cursor_at(r.cursor.x, r.cursor.y);
+    ASSERT_TRUE(pump_until([&] { return overlay->mouse.x == r.cursor.x; })) << r.name;
+    if (r.mark.empty()) {
+      EXPECT_EQ(mark("-state"), "hidden") << r.name;
+      continue;
+    }
+    EXPECT_EQ(mark("-state"), "normal") << r.name;
+    EXPECT_EQ(mark("-outline"), r.mark) << r.name;
+    EXPECT_EQ(app->config()["appearance"]["hover_fill"], r.appearance.value("hover_fill", "#ffffff"))
+        << r.name << ": the stored colour stays";
+    // Inside the hovered segment (ring 0 of four: compass 0 to 90), clear of its edges.
+    const std::vector<double> points = mark_points();
+    ASSERT_GE(points.size(), 8u) << r.name;
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+      const double dx = points[i] - 960;
+      const double dy = points[i + 1] - 520;
+      const double distance = std::hypot(dx, dy);
+      EXPECT_GT(distance, r.inner + 1) << r.name;
+      EXPECT_LT(distance, r.outer - 1) << r.name;
+      EXPECT_GT(dx, 0) << r.name;
+      EXPECT_LT(dy, 0) << r.name;
+    }
+  }
 }
 
 }  // namespace

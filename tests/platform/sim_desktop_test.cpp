@@ -74,6 +74,24 @@ TEST(SimTyping, TargetReceivesUnicodeInputKeysAndPastesOfTheClipboard) {
   EXPECT_EQ(desk.received_combos(notes), (std::vector<std::string>{"ctrl+v", "alt+shift+f4", "ctrl+v"}));
 }
 
+TEST(SimRecord, ALongRun_KeepsTheLatestSendInputCallsAndTranscript_AndStillTypesEveryOne) {
+  sim::Desktop desk;
+  const win::HWND notes = desk.create_window("notes");
+  desk.activate(notes);
+  const size_t total = sim::kKeptRecords + 10;
+  for (size_t i = 0; i < total; ++i) {
+    std::vector<win::INPUT> inputs = {unicode_input(i + 1 == total ? u'z' : u'a', false),
+                                      unicode_input(i + 1 == total ? u'z' : u'a', true)};
+    ASSERT_EQ(win::SendInput(2, inputs.data(), sizeof(win::INPUT)), 2u);
+  }
+  ASSERT_TRUE(desk.settle());
+  const auto calls = desk.send_input_calls();
+  ASSERT_EQ(calls.size(), sim::kKeptRecords);
+  EXPECT_EQ(calls.back()[0].ki.wScan, u'z') << "the latest call is kept, the oldest went";
+  EXPECT_LE(desk.transcript().size(), sim::kKeptRecords);
+  EXPECT_EQ(desk.received_text(notes), std::string(total - 1, 'a') + "z") << "what arrives is not bounded";
+}
+
 TEST(SimKeyboard, VkKeyScanW_AnswersForTheUSLayout) {
   struct Row {
     const char* name;
@@ -106,6 +124,31 @@ TEST(SimShell, RequestsAreRecordedWithTheChosenResult_AndRunasFollowsThePrompt) 
   EXPECT_EQ(requests[1].params, "--x");
   EXPECT_EQ(requests[1].dir, "C:\\app");
   EXPECT_FALSE(win::IsUserAnAdmin());
+}
+
+TEST(SimShell, AFileWhoseExtensionHasNoProgram_FailsWithNoAssociation_AsWindowsDoes) {
+  sim::Desktop desk;
+  desk.remove_file_association(".MD");
+  struct Row {
+    const char* name;
+    const char16_t* verb;
+    const char16_t* file;
+    std::int64_t expected;
+  };
+  const std::vector<Row> rows = {
+      {"the default action on a .md file", nullptr, u"C:\\app\\README.md", win::SE_ERR_NOASSOC},
+      {"open on a .Md file", u"open", u"C:\\app\\guide.Md", win::SE_ERR_NOASSOC},
+      {"a program given the file", u"open", u"notepad.exe", 42},
+      {"a folder whose name has a dot", nullptr, u"C:\\a.md\\docs", 42},
+  };
+  for (const Row& r : rows) {
+    const auto result = static_cast<std::int64_t>(
+        win::handle_value(win::ShellExecuteW(nullptr, r.verb, r.file, nullptr, nullptr, win::SW_SHOWNORMAL)));
+    EXPECT_EQ(result, r.expected) << r.name;
+    if (r.expected == win::SE_ERR_NOASSOC) {
+      EXPECT_EQ(win::GetLastError(), win::ERROR_NO_ASSOCIATION) << r.name;
+    }
+  }
 }
 
 TEST(SimChildProcess, StandInAnswers_WithoutOneTheProgramIsNotFound) {

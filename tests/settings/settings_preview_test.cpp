@@ -187,7 +187,9 @@ TEST_F(SettingsPreview, Radial_WorkedExample_PlacesPanelRingsPointerTitleAndLege
   for (size_t i = 0; i < legend.size(); ++i) {
     EXPECT_EQ(rectangles[2 + i].coords, (std::vector<double>{x, 573, x + 16, 589})) << legend[i].text;
     EXPECT_EQ(cget(rectangles[2 + i], "-fill"), legend[i].swatch) << legend[i].text;
-    EXPECT_EQ(cget(rectangles[2 + i], "-outline"), UI_BORDER);
+    // The default hover fill cannot be told from the active ring's: its swatch is outlined as
+    // the hovered segment is.
+    EXPECT_EQ(cget(rectangles[2 + i], "-outline"), i == 0 ? "#111111" : UI_BORDER) << legend[i].text;
     const std::optional<Item> label = text_item(legend[i].text);
     ASSERT_TRUE(label.has_value()) << legend[i].text;
     EXPECT_EQ(label->coords, (std::vector<double>{x + 26, 581}));
@@ -228,6 +230,49 @@ TEST_F(SettingsPreview, Radial_TypedOpacity_BlendsFillsOverTheDarkPanel_AndLegen
   EXPECT_EQ(cget(arcs_of_radius((68 + 58) * kScale).at(0), "-outline"),
             overlay::blend_hex_color("#777a82", UI_PREVIEW_BG, 0.58));
   EXPECT_EQ(cget(of_type("rectangle").at(4), "-fill"), "#ff0000") << "the legend shows the colour itself";
+}
+
+TEST_F(SettingsPreview,
+       Radial_HoverFillCloseToTheActiveFill_IsOutlined_AndTheLegendShowsTheTypedHoverColour) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> typed;
+    std::string swatch;
+    std::string mark;  // "" when the hovered slice is not outlined
+  };
+  const std::vector<Row> rows = {
+      {"the default look: white on near-white", {}, "#ffffff", "#111111"},
+      {"a hover colour that stands out", {{"hover_fill", "#3b82f6"}}, "#3b82f6", ""},
+      {"dark on dark", {{"hover_fill", "#303136"}, {"active_fill", "#26272b"}}, "#303136", "#f4f4f5"},
+  };
+  for (const Row& r : rows) {
+    app->settings().appearance_vars.clear();
+    for (const auto& [key, text] : r.typed) type_appearance(key, text);
+    app->settings().draw_preview();
+    const std::vector<Item> marks = of_type("polygon");
+    const Item swatch = of_type("rectangle").at(2);
+    EXPECT_EQ(cget(swatch, "-fill"), r.swatch) << r.name;
+    if (r.mark.empty()) {
+      EXPECT_TRUE(marks.empty()) << r.name;
+      EXPECT_EQ(cget(swatch, "-outline"), UI_BORDER) << r.name;
+      continue;
+    }
+    ASSERT_EQ(marks.size(), 1u) << r.name;
+    EXPECT_EQ(cget(marks[0], "-outline"), r.mark) << r.name;
+    EXPECT_EQ(cget(marks[0], "-fill"), "") << r.name;
+    EXPECT_EQ(cget(swatch, "-outline"), r.mark) << r.name;
+    // Inside the first item of the current ring (ring 0, compass 0 to 60), clear of its edges.
+    for (size_t i = 0; i + 1 < marks[0].coords.size(); i += 2) {
+      const double dx = marks[0].coords[i] - kCx;
+      const double dy = marks[0].coords[i + 1] - kCy;
+      const double radius = std::hypot(dx, dy);
+      EXPECT_GT(radius, 68 * kScale) << r.name;
+      EXPECT_LT(radius, 126 * kScale) << r.name;
+      const double angle = std::atan2(dx, -dy) * 180 / std::numbers::pi;
+      EXPECT_GT(angle, 0) << r.name;
+      EXPECT_LT(angle, 60) << r.name;
+    }
+  }
 }
 
 TEST_F(SettingsPreview, Radial_RingWithoutItems_KeepsItsPlaceAndDrawsNothing) {
@@ -478,6 +523,29 @@ TEST_F(SquarePreview, WorkedExample_FourLayers_PanelTabsCellsCaptionAndHint) {
   EXPECT_EQ(cget(hint, "-anchor"), "nw");
   EXPECT_EQ(cget(hint, "-width"), "334");
   EXPECT_EQ(cget(hint, "-fill"), UI_MUTED);
+}
+
+TEST_F(SquarePreview, ChosenCell_WhoseFillCannotBeToldFromTheOthers_IsOutlinedInItsReadableColour) {
+  struct Row {
+    const char* name;
+    std::string hover_fill;
+    std::string outline;
+    std::string width;
+  };
+  const std::vector<Row> rows = {
+      {"the default look: white among dark cells", "#ffffff", "#f5f5f5", "1.0"},
+      {"a hover colour close to the cells'", "#35363c", "#f4f4f5", "2.0"},
+  };
+  for (const Row& r : rows) {
+    type_appearance("hover_fill", r.hover_fill);
+    app->settings().draw_preview();
+    const std::vector<Item> rects = rectangles();
+    ASSERT_GT(rects.size(), 7u) << r.name;
+    EXPECT_EQ(cget(rects[6], "-fill"), r.hover_fill) << r.name;
+    EXPECT_EQ(cget(rects[6], "-outline"), r.outline) << r.name;
+    EXPECT_EQ(cget(rects[6], "-width"), r.width) << r.name;
+    EXPECT_EQ(cget(rects[7], "-outline"), "#777a82") << r.name << ": the other cells as before";
+  }
 }
 
 TEST_F(SquarePreview, KeyHint_StaysOneLineWhereItFits_ElseBreaksAfterItsFirstClause_AndWrapsAtThePanelEdge) {

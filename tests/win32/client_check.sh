@@ -7,6 +7,7 @@
 #     Escape closes it, and notepad receives nothing;
 #   - a right-button hold chooses on its release (the default selection mode): a text item arrives
 #     in notepad and the earlier clipboard comes back; a key-combination item selects all there;
+#   - in that mode Enter chooses the item under the pointer of an overlay the start key opened;
 #   - the start key pressed again closes the overlay;
 #   - a second start brings the hidden settings window back.
 # Notepad's text is read back through the clipboard (select all, copy) by win32_helper. Screenshots
@@ -91,7 +92,7 @@ wait_for 10 clipboard_is before || fail "the user's copy is not on the clipboard
 
 # The program, installed in a Chinese-named folder, with one ring of a text item (the right half)
 # and a key item (the left half). Its selection mode is the default: a right-button hold chooses
-# on its release, a left click or Enter does not.
+# on its release, and so does Enter; a left click does not.
 mkdir -p "$dir"
 cp -r "$package/." "$dir/"
 cat >"$dir/config.json" <<'EOF'
@@ -156,6 +157,21 @@ xdotool type --delay 60 x
 wait_for 10 notepad_text_is x || fail "the key item did not select all in notepad: '$(notepad_text)'"
 echo "a right-button hold chose the key item: it selected all in notepad"
 
+# Enter chooses too in this mode: the start key opens the overlay, the pointer rests on the text
+# item, and Enter types it after what notepad holds; the clipboard notepad's read-back left ("x")
+# comes back.
+focus_notepad
+xdotool mousemove --window "$notepad" 300 250
+xdotool key ctrl+alt+space
+wait_for 10 overlay_open || fail "the start key opened no overlay"
+xdotool mousemove --window "$notepad" 400 250
+sleep 0.3
+xdotool key Return
+wait_for 10 overlay_closed || fail "Enter did not choose (the overlay stayed open)"
+wait_for 20 clipboard_is x || fail "the earlier clipboard did not come back: '$(clipboard)'"
+wait_for 10 notepad_text_is 'x你好，Revivov' || fail "Enter did not type the text item: '$(notepad_text)'"
+echo "Enter chose the text item under the pointer: it arrived in notepad"
+
 # The start key again closes the open overlay, and notepad receives nothing.
 focus_notepad
 xdotool mousemove --window "$notepad" 300 250
@@ -164,7 +180,7 @@ wait_for 10 overlay_open || fail "the start key opened no overlay"
 sleep 0.5
 xdotool key ctrl+alt+space
 wait_for 10 overlay_closed || fail "the start key pressed again did not close the overlay"
-wait_for 10 notepad_text_is x || fail "notepad received something from the start key: '$(notepad_text)'"
+wait_for 10 notepad_text_is 'x你好，Revivov' || fail "notepad received something from the start key: '$(notepad_text)'"
 echo "the start key pressed again closed the overlay; notepad received nothing"
 
 # A second start: the hidden settings window is back.

@@ -2,6 +2,7 @@
 // security. The command line is this process's real one, joined by the Windows quoting rules,
 // and split again by the rules of CommandLineToArgvW, so that a test of our quoting here meets
 // the same parser as on Windows.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -153,6 +154,11 @@ DWORD GetConsoleProcessList(DWORD* process_ids, DWORD count) {
   if (core->console == nullptr) return 0;
   for (DWORD n = 0; n < count && n < core->console_processes; ++n) process_ids[n] = 1000 + n;
   return core->console_processes;
+}
+
+bool write_console_text(std::string_view utf8) {
+  // The simulated program's console is the process's standard error stream.
+  return std::fwrite(utf8.data(), 1, utf8.size(), stderr) == utf8.size() && std::fflush(stderr) == 0;
 }
 
 // Named objects of the simulated desktop are the user's own already (a private folder).

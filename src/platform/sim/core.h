@@ -26,6 +26,14 @@
 
 namespace sim::detail {
 
+// Appends to a record that keeps its latest kKeptRecords entries, so that a long run in one
+// process does not grow with the desktop's bookkeeping.
+template <typename T>
+void keep_latest(std::deque<T>& record, T entry) {
+  record.push_back(std::move(entry));
+  if (record.size() > kKeptRecords) record.pop_front();
+}
+
 using Json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
@@ -225,7 +233,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::condition_variable input_idle;
   std::condition_variable hook_done;
   std::optional<win::UINT> send_input_limit;
-  std::vector<std::vector<win::INPUT>> send_input_calls;
+  std::deque<std::vector<win::INPUT>> send_input_calls;  // the latest kKeptRecords
   std::thread input_thread;
 
   // Clipboard: plain text and the names of other formats (an image, files, rich text).
@@ -245,6 +253,7 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // Shell and process.
   std::int64_t shell_result = 42;
+  std::set<std::string> unassociated_extensions;  // lower case, with the dot
   std::vector<ShellRequest> shell_requests;
   bool admin = false;
   bool elevation_accepted = true;
@@ -265,7 +274,7 @@ struct Core : std::enable_shared_from_this<Core> {
   std::vector<MenuShown> menus_shown;
 
   // Record.
-  std::vector<Json> transcript;
+  std::deque<Json> transcript;   // the latest kKeptRecords
   bool keep_transcript = false;  // a test's desktop keeps it in memory; the default only writes the log
   std::ofstream log;
   bool log_closed = false;  // the exit line is written: nothing follows it
@@ -302,5 +311,7 @@ win::RECT virtual_screen(const std::vector<Monitor>& monitors);
 
 // Notes that are not tied to the current desktop.
 std::string hwnd_text(win::HWND hwnd);
+// The lower-case extension of a path of either slash, with its dot; "" when it has none.
+std::string extension_of(const std::string& file);
 
 }  // namespace sim::detail

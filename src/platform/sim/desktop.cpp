@@ -133,7 +133,7 @@ void Core::note(Json event) {
     log << entry.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     log.flush();
   }
-  if (keep_transcript) transcript.push_back(std::move(entry));
+  if (keep_transcript) keep_latest(transcript, std::move(entry));
 }
 
 void Core::note_call(const char* name, std::vector<std::int64_t> args, std::int64_t result) {
@@ -178,7 +178,7 @@ const std::filesystem::path& Desktop::namespace_dir() const {
 
 std::vector<nlohmann::ordered_json> Desktop::transcript() const {
   std::lock_guard lock(core_->mutex);
-  return core_->transcript;
+  return {core_->transcript.begin(), core_->transcript.end()};
 }
 
 std::vector<nlohmann::ordered_json> Desktop::transcript(std::string_view event) const {

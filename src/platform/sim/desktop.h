@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,9 @@ struct DesktopOptions {
   // Also write the transcript as JSON Lines to this file.
   std::filesystem::path log_path;
 };
+
+// The transcript and the SendInput calls keep this many of their latest entries.
+inline constexpr std::size_t kKeptRecords = 4096;
 
 struct ShellRequest {
   std::string verb;
@@ -172,6 +176,7 @@ class Desktop {
   bool key_is_down(int vk) const;
   // SendInput accepts at most this many events of each call from now on; nullopt: all of them.
   void limit_send_input(std::optional<win::UINT> max_accepted);
+  // The latest kKeptRecords calls, oldest first.
   std::vector<std::vector<win::INPUT>> send_input_calls() const;
   // SetWindowsHookExW fails with this error code from now on; nullopt: hooks install again.
   void refuse_hooks(std::optional<win::DWORD> error_code);
@@ -201,6 +206,9 @@ class Desktop {
 
   // --- shell, elevation, process ---
   void set_shell_result(std::int64_t result);
+  // No program is registered for files with this extension (".md"): opening one fails as Windows
+  // does, with SE_ERR_NOASSOC.
+  void remove_file_association(const std::string& extension);
   std::vector<ShellRequest> shell_requests() const;
   void set_admin(bool admin);
   void set_elevation_answer(bool accept);  // the prompt of a "runas" request
@@ -230,6 +238,7 @@ class Desktop {
   bool wait_script();
 
   // --- record ---
+  // The latest kKeptRecords entries, oldest first.
   std::vector<nlohmann::ordered_json> transcript() const;
   std::vector<nlohmann::ordered_json> transcript(std::string_view event) const;
   void record_calls(bool on);

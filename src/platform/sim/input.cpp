@@ -151,7 +151,7 @@ UINT SendInput(UINT count, INPUT* inputs, int input_size) {
   }
   auto core = current();
   std::lock_guard lock(core->mutex);
-  core->send_input_calls.emplace_back(inputs, inputs + count);
+  sim::detail::keep_latest(core->send_input_calls, std::vector<INPUT>(inputs, inputs + count));
   const UINT accepted = std::min(count, core->send_input_limit.value_or(count));
   for (UINT i = 0; i < accepted; ++i) {
     const INPUT& input = inputs[i];
@@ -344,7 +344,7 @@ void Desktop::limit_send_input(std::optional<win::UINT> max_accepted) {
 
 std::vector<std::vector<win::INPUT>> Desktop::send_input_calls() const {
   std::lock_guard lock(core_->mutex);
-  return core_->send_input_calls;
+  return {core_->send_input_calls.begin(), core_->send_input_calls.end()};
 }
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 // Simulated shell and process facts: shell requests (recorded, answered as the test chose),
 // elevation, the executable's path, optional exports.
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -39,6 +40,16 @@ win::DWORD copy_out(const std::u16string& text, win::WCHAR* buffer, win::DWORD s
 }
 
 }  // namespace
+
+std::string extension_of(const std::string& file) {
+  const size_t name = file.find_last_of("\\/");
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || (name != std::string::npos && dot < name)) return {};
+  std::string extension = file.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
 }  // namespace sim::detail
 
 namespace win {
@@ -56,6 +67,10 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
   if (request.verb == "runas" && !core->elevation_accepted) {
     request.result = SE_ERR_ACCESSDENIED;
     set_last_error(ERROR_CANCELLED);
+  } else if ((request.verb.empty() || request.verb == "open") &&
+             core->unassociated_extensions.count(sim::detail::extension_of(request.file)) != 0) {
+    request.result = SE_ERR_NOASSOC;
+    set_last_error(ERROR_NO_ASSOCIATION);
   }
   core->shell_requests.push_back(request);
   core->note({{"event", "shell"},
@@ -121,6 +136,11 @@ namespace sim {
 void Desktop::set_shell_result(std::int64_t result) {
   std::lock_guard lock(core_->mutex);
   core_->shell_result = result;
+}
+
+void Desktop::remove_file_association(const std::string& extension) {
+  std::lock_guard lock(core_->mutex);
+  core_->unassociated_extensions.insert(detail::extension_of("x" + extension));
 }
 
 std::vector<ShellRequest> Desktop::shell_requests() const {

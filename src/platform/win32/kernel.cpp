@@ -1,4 +1,7 @@
 // Kernel objects, errors and the process's own facts: forwarded to kernel32.
+#include <algorithm>
+#include <string>
+
 #include "platform/win32/native.h"
 
 namespace win {
@@ -48,6 +51,32 @@ bool library_exports(Library library, const char* function) {
 
 DWORD GetConsoleProcessList(DWORD* process_ids, DWORD count) {
   return ::GetConsoleProcessList(reinterpret_cast<::DWORD*>(process_ids), count);
+}
+
+bool write_console_text(std::string_view utf8) {
+  std::wstring text(utf8.size(), L'\0');
+  text.resize(static_cast<size_t>(
+      std::max(0, ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                                        static_cast<int>(text.size())))));
+  ::DWORD written = 0;
+  ::DWORD mode = 0;
+  const ::HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error != nullptr && error != INVALID_HANDLE_VALUE && ::GetFileType(error) != FILE_TYPE_UNKNOWN) {
+    if (::GetConsoleMode(error, &mode))
+      return ::WriteConsoleW(error, text.data(), static_cast<::DWORD>(text.size()), &written, nullptr) != 0;
+    return ::WriteFile(error, utf8.data(), static_cast<::DWORD>(utf8.size()), &written, nullptr) != 0;
+  }
+  // A program of the GUI subsystem has no console of its own: the prompt's, when it has one.
+  static const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) != 0;
+  if (!attached) return false;
+  const ::HANDLE console =
+      ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return false;
+  const bool ok =
+      ::WriteConsoleW(console, text.data(), static_cast<::DWORD>(text.size()), &written, nullptr) != 0;
+  ::CloseHandle(console);
+  return ok;
 }
 
 LPCWSTR GetCommandLineW() {
