@@ -83,5 +83,12 @@ void RadialInputApp::run() {
 }
 
 void RadialInputApp::set_status(const std::string& text) {
+  last_status_at_ = now();
+  last_status_ = text;
   status_var_->set(text);
+}
+
+void RadialInputApp::show_listener_report(const std::string& report) {
+  const bool fresh = !last_status_.empty() && now() - last_status_at_ < kStatusHoldSeconds;
+  status_var_->set(fresh ? last_status_ + "；" + report : report);
 }
