@@ -77,7 +77,7 @@ void BM_ImportWordListAsRing(benchmark::State& state) {
     app.interp().update();
     bench::settle_server(app);
     state.PauseTiming();
-    if (app.settings().item_rows.size() != std::min(it.vocabulary, settings::kImportedItemsPerFile))
+    if (app.settings().item_entries.size() != std::min(it.vocabulary, settings::kImportedItemsPerFile))
       state.SkipWithError("the new ring is not in the item table");
     app.config()["rings"] = rings;
     app.settings().load_ring_editor(0);
@@ -97,8 +97,7 @@ void BM_ExtractWordList(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractWordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A ring of that many imported words loaded into the item table: what the window would do
-// with an imported ring without the per-file limit.
+// A ring of that many imported words loaded into the item table.
 void BM_LoadImportedRing(benchmark::State& state) {
   Installation& it = installation();
   RadialInputApp& app = *it.app;
@@ -123,8 +122,8 @@ void BM_LoadImportedRing(benchmark::State& state) {
 BENCHMARK(BM_LoadImportedRing)
     ->Arg(1000)
     ->Arg(3000)
-    ->Arg(5000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Complexity();

@@ -61,8 +61,9 @@ void SettingsWindow::load_ring_editor(int index) {
                                                : member_text(ring, "shortcut"));
     if (item_table_canvas) {
       const Json* items = config::find_member(ring, "items");
-      set_item_editor_rows(items != nullptr ? *items : Json::array());
+      // At the top first: the table then makes widgets only for the ring's first rows.
       interp.call({*item_table_canvas, "yview", "moveto", 0.0});
+      set_item_editor_rows(items != nullptr ? *items : Json::array());
     }
   }
   schedule_preview_redraw();
