@@ -57,10 +57,14 @@ void BM_SwitchToLongRing(benchmark::State& state) {
     app.settings().select_ring_editor(1);
     show(app);
     state.PauseTiming();
-    if (app.settings().item_entries.size() != static_cast<size_t>(items)) state.SkipWithError("not loaded");
+    const bool loaded = app.settings().item_entries.size() == static_cast<size_t>(items);
     app.settings().select_ring_editor(0);
     show(app);
     state.ResumeTiming();
+    if (!loaded) {
+      state.SkipWithError("the ring is not in the item table");
+      break;
+    }
   }
   state.SetComplexityN(items);
 }
@@ -79,10 +83,10 @@ void BM_SwitchAwayFromLongRing(benchmark::State& state) {
     state.ResumeTiming();
     app.settings().select_ring_editor(0);
     show(app);
-    state.PauseTiming();
-    if (app.config()["rings"][1]["items"].size() != static_cast<size_t>(items))
+    if (app.config()["rings"][1]["items"].size() != static_cast<size_t>(items)) {
       state.SkipWithError("the ring did not come back whole");
-    state.ResumeTiming();
+      break;
+    }
   }
   state.SetComplexityN(items);
 }

@@ -41,12 +41,15 @@ void BM_ImportTemplateOf800000Items(benchmark::State& state) {
     app.interp().update();
     bench::settle_server(app);
     state.PauseTiming();
-    if (app.settings().item_entries.size() != settings::kImportedItemsPerFile)
-      state.SkipWithError("the ring is not in the item table");
+    const bool loaded = app.settings().item_entries.size() == settings::kImportedItemsPerFile;
     app.config() = before;
     app.settings().load_ring_editor(0);
     app.interp().update();
     state.ResumeTiming();
+    if (!loaded) {
+      state.SkipWithError("the ring is not in the item table");
+      break;
+    }
   }
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(it.path)) / (1 << 20);
 }

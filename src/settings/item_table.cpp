@@ -109,13 +109,6 @@ std::string SettingsWindow::item_row_value(const ItemRow& row) const {
   }
 }
 
-ItemEntry SettingsWindow::item_entry(size_t item) const {
-  ItemEntry entry = parsed_entry(item_entries.at(item));
-  for (const std::unique_ptr<ItemRow>& row : item_rows)
-    if (row->item == static_cast<long long>(item)) entry.value = item_row_value(*row);
-  return entry;
-}
-
 void SettingsWindow::set_item_value(size_t item, const std::string& value) {
   if (item >= item_entries.size()) return;
   ItemEntry& entry = item_entries[item];
@@ -502,11 +495,6 @@ Json SettingsWindow::get_item_editor_items() const {
     }
   }
   return items;
-}
-
-void SettingsWindow::renumber_item_rows() {
-  for (const std::unique_ptr<ItemRow>& row : item_rows)
-    if (row->item >= 0) interp.try_call({row->index_label, "configure", "-text", row->item + 1});
 }
 
 void SettingsWindow::sync_item_rows_scrollregion() {

@@ -52,7 +52,8 @@ void SettingsWindow::load_ring_editor(int index) {
     selected_ring_index = clamp_index(index, count);
     editor_ring_index = selected_ring_index;
     set_ring_list_selection(selected_ring_index);
-    const Json ring = config["rings"][static_cast<size_t>(selected_ring_index)];
+    // Read in place: a long ring is copied once, into the item table.
+    const Json& ring = config["rings"][static_cast<size_t>(selected_ring_index)];
     const Json* name = config::find_member(ring, "name");
     ring_name_var->set(name == nullptr ? "环" + std::to_string(selected_ring_index + 1)
                                        : member_text(ring, "name"));

@@ -256,15 +256,11 @@ class SettingsWindow {
   void clear_item_editor_rows();
   void set_item_editor_rows(const Json& items);
   Json get_item_editor_items() const;
-  // Sets every shown row's index label to its position.
-  void renumber_item_rows();
   // Fits the rows to the canvas's width, the scroll region to the rows, and shows the rows in view.
   void sync_item_rows_scrollregion();
   void resize_item_table_canvas();
   // The row with widgets that shows entry `item`, none while it is out of view.
   ItemRow* item_row_shown(size_t item);
-  // An entry's title, kind and value as the table shows them now.
-  ItemEntry item_entry(size_t item) const;
   void set_item_value(size_t item, const std::string& value);
   std::string item_row_value(const ItemRow& row) const;
 
