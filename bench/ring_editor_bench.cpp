@@ -46,13 +46,19 @@ void show(RadialInputApp& app) {
   bench::settle_server(app);
 }
 
-// From a short ring to the long one: its rows in view are filled.
-void BM_SwitchToLongRing(benchmark::State& state) {
+// The program on a short ring 0, with a ring 1 of `items` items beside it.
+RadialInputApp& with_long_ring(int items) {
   RadialInputApp& app = *installation().app;
-  const int items = static_cast<int>(state.range(0));
   app.config()["rings"] = Json::array({ring_of(8), ring_of(items)});
   app.settings().load_ring_editor(0);
   show(app);
+  return app;
+}
+
+// From a short ring to the long one: its rows in view are filled.
+void BM_SwitchToLongRing(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  RadialInputApp& app = with_long_ring(items);
   for (auto _ : state) {
     app.settings().select_ring_editor(1);
     show(app);
@@ -71,11 +77,8 @@ void BM_SwitchToLongRing(benchmark::State& state) {
 
 // From the long ring back to a short one: the long ring is written back into the document.
 void BM_SwitchAwayFromLongRing(benchmark::State& state) {
-  RadialInputApp& app = *installation().app;
   const int items = static_cast<int>(state.range(0));
-  app.config()["rings"] = Json::array({ring_of(8), ring_of(items)});
-  app.settings().load_ring_editor(0);
-  show(app);
+  RadialInputApp& app = with_long_ring(items);
   for (auto _ : state) {
     state.PauseTiming();
     app.settings().select_ring_editor(1);
@@ -91,19 +94,12 @@ void BM_SwitchAwayFromLongRing(benchmark::State& state) {
   state.SetComplexityN(items);
 }
 
-BENCHMARK(BM_SwitchToLongRing)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
-BENCHMARK(BM_SwitchAwayFromLongRing)
-    ->Arg(500)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+// The ring lengths both switches are measured at.
+void ring_lengths(benchmark::internal::Benchmark* bench) {
+  for (int items : {500, 2000, 20000, 100000}) bench->Arg(items);
+  bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+BENCHMARK(BM_SwitchToLongRing)->Apply(ring_lengths);
+BENCHMARK(BM_SwitchAwayFromLongRing)->Apply(ring_lengths);
 
 }  // namespace
