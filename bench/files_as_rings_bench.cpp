@@ -56,7 +56,8 @@ class Installation : public bench::WordsPageProgram {
       out << word << '\n';
       written += word.size() + 1;
     }
-    vocabulary = textimport::extract_items_from_file(path).size();
+    out.close();  // every word on disk before it is counted
+    vocabulary = settings::imported_ring_items(textimport::extract_items_from_file(path)).items.size();
   }
 };
 
@@ -77,13 +78,17 @@ void BM_ImportWordListAsRing(benchmark::State& state) {
     app.interp().update();
     bench::settle_server(app);
     state.PauseTiming();
-    if (app.settings().item_rows.size() != std::min(it.vocabulary, settings::kImportedItemsPerFile))
-      state.SkipWithError("the new ring is not in the item table");
+    const bool loaded =
+        app.settings().item_entries.size() == std::min(it.vocabulary, settings::kImportedItemsPerFile);
     app.config()["rings"] = rings;
     app.settings().load_ring_editor(0);
     app.interp().update();
     bench::settle_server(app);
     state.ResumeTiming();
+    if (!loaded) {
+      state.SkipWithError("the new ring is not in the item table");
+      break;
+    }
   }
   state.counters["unique_words"] = static_cast<double>(it.vocabulary);
   state.counters["rows"] = static_cast<double>(std::min(it.vocabulary, settings::kImportedItemsPerFile));
@@ -97,8 +102,7 @@ void BM_ExtractWordList(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractWordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A ring of that many imported words loaded into the item table: what the window would do
-// with an imported ring without the per-file limit.
+// A ring of that many imported words loaded into the item table.
 void BM_LoadImportedRing(benchmark::State& state) {
   Installation& it = installation();
   RadialInputApp& app = *it.app;
@@ -123,8 +127,8 @@ void BM_LoadImportedRing(benchmark::State& state) {
 BENCHMARK(BM_LoadImportedRing)
     ->Arg(1000)
     ->Arg(3000)
-    ->Arg(5000)
     ->Arg(10000)
+    ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Complexity();

@@ -1,6 +1,8 @@
-// Loading a ring into the words page's item table (one row of real widgets per item) and
-// reading it back, as switching rings does. Needs an X display (run it under Xvfb); the
-// application runs on the simulated desktop in a temporary installation folder.
+// Switching the words page to a long ring and away from it again, as a click in the ring list
+// does: the item table holds the items as data and makes widgets only for the rows in view, so
+// both stay flat in the ring's length. Needs an X display (run it under Xvfb); the application
+// runs on the simulated desktop in a temporary installation folder. REVIVOV_BENCH_NO_XIM=1
+// measures without X input methods.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,26 +40,66 @@ Json ring_of(int items) {
   return Json{{"name", "大环"}, {"shortcut", "1"}, {"items", list}};
 }
 
-void BM_LoadRingEditor(benchmark::State& state) {
+// Lets the window draw what the switch changed, as the shown page would.
+void show(RadialInputApp& app) {
+  app.interp().update();
+  bench::settle_server(app);
+}
+
+// The program on a short ring 0, with a ring 1 of `items` items beside it.
+RadialInputApp& with_long_ring(int items) {
   RadialInputApp& app = *installation().app;
-  const int items = static_cast<int>(state.range(0));
   app.config()["rings"] = Json::array({ring_of(8), ring_of(items)});
+  app.settings().load_ring_editor(0);
+  show(app);
+  return app;
+}
+
+// From a short ring to the long one: its rows in view are filled.
+void BM_SwitchToLongRing(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  RadialInputApp& app = with_long_ring(items);
   for (auto _ : state) {
-    app.settings().load_ring_editor(1);
-    app.interp().update();  // lay the rows out and map them, as the visible page would
-    bench::settle_server(app);
-    Json back = app.settings().get_item_editor_items();
-    benchmark::DoNotOptimize(back);
+    app.settings().select_ring_editor(1);
+    show(app);
     state.PauseTiming();
-    if (back.size() != static_cast<size_t>(items)) state.SkipWithError("the rows did not read back");
-    app.settings().load_ring_editor(0);  // the next load replaces a small ring, as a switch does
-    app.interp().update();
-    bench::settle_server(app);
+    const bool loaded = app.settings().item_entries.size() == static_cast<size_t>(items);
+    app.settings().select_ring_editor(0);
+    show(app);
     state.ResumeTiming();
+    if (!loaded) {
+      state.SkipWithError("the ring is not in the item table");
+      break;
+    }
   }
   state.SetComplexityN(items);
 }
 
-BENCHMARK(BM_LoadRingEditor)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+// From the long ring back to a short one: the long ring is written back into the document.
+void BM_SwitchAwayFromLongRing(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  RadialInputApp& app = with_long_ring(items);
+  for (auto _ : state) {
+    state.PauseTiming();
+    app.settings().select_ring_editor(1);
+    show(app);
+    state.ResumeTiming();
+    app.settings().select_ring_editor(0);
+    show(app);
+    if (app.config()["rings"][1]["items"].size() != static_cast<size_t>(items)) {
+      state.SkipWithError("the ring did not come back whole");
+      break;
+    }
+  }
+  state.SetComplexityN(items);
+}
+
+// The ring lengths both switches are measured at.
+void ring_lengths(benchmark::internal::Benchmark* bench) {
+  for (int items : {500, 2000, 20000, 100000}) bench->Arg(items);
+  bench->Unit(benchmark::kMillisecond)->Complexity();
+}
+BENCHMARK(BM_SwitchToLongRing)->Apply(ring_lengths);
+BENCHMARK(BM_SwitchAwayFromLongRing)->Apply(ring_lengths);
 
 }  // namespace

@@ -88,7 +88,7 @@ void RadialInputApp::stop_event_wake() {
 void RadialInputApp::handle_app_event(const AppEvent& event) {
   const std::string& kind = event.kind;
   if (kind == "status") {
-    set_status(text_argument(event));
+    show_listener_report(text_argument(event));
   } else if (kind == "hotkey") {
     // However it ends, the hook's transition window ends with it: from here the overlay is open
     // and captures, or it is not and the keys typed meanwhile go to the window after all.

@@ -103,5 +103,19 @@ void RadialInputApp::run() {
 }
 
 void RadialInputApp::set_status(const std::string& text) {
+  last_status_at_ = now();
+  last_status_ = text;
   status_var_->set(text);
+}
+
+void RadialInputApp::show_listener_report(const std::string& report) {
+  const bool fresh = !last_status_.empty() && now() - last_status_at_ < kStatusHoldSeconds;
+  if (!fresh) {
+    status_var_->set(report);
+    return;
+  }
+  // "…已另存为 x。" joins as "…已另存为 x；快捷键已启用：…".
+  std::string shown = last_status_;
+  if (shown.ends_with("。")) shown.resize(shown.size() - std::string_view("。").size());
+  status_var_->set(shown + "；" + report);
 }

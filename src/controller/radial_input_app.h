@@ -76,6 +76,10 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   std::string status() const { return status_var_->get(); }
   tk::Var& status_var() { return *status_var_; }
   void set_status(const std::string& text) override;
+  // A listener's report ("快捷键已启用：…"): it joins a status an action set moments before
+  // (a save re-arms the hotkey right after saying so), so that confirmation stays readable.
+  void show_listener_report(const std::string& report);
+  static constexpr double kStatusHoldSeconds = 4.0;
   // Monotonic seconds, through the clock seam.
   double now() const override { return clock_(); }
   void set_clock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -189,6 +193,8 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   Json config_;
   std::unique_ptr<tk::Var> status_var_;
   std::optional<tk::Job> start_notice_job_;
+  std::string last_status_;  // the last status an action set, and when
+  double last_status_at_ = 0.0;
   std::optional<tk::Job> event_pump_job_;
   // Runs the drain as soon as an event is posted; the pump's timer stays as the fallback.
   std::unique_ptr<tk::Waker> event_waker_;

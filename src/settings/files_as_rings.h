@@ -10,9 +10,10 @@
 
 namespace settings {
 
-// The most items one imported file adds: the settings window builds a row of widgets per item
-// of the ring it shows, and a ring far longer than this leaves the window unusable.
-inline constexpr size_t kImportedItemsPerFile = 3000;
+// The most items one imported file (or one ring of a template) adds: the words page holds a
+// ring's items as data and makes widgets only for the rows in view, but the overlay shows a
+// ring's items all at once, and memory stays bounded.
+inline constexpr size_t kImportedItemsPerFile = 100000;
 
 // The file name without its suffix ("词库.backup.txt" gives "词库.backup"); "导入环<n>" when
 // that leaves nothing.

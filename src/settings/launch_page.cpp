@@ -258,26 +258,30 @@ std::string SettingsWindow::build_launch_tab(const std::string& parent) {
   tcl.call({"ttk::entry", value_entry, "-textvariable", center_action_value_var->name()});
   tcl.call({"grid", value_entry, "-row", 1, "-column", 1, "-columnspan", 3, "-sticky", "ew", "-padx",
             pad(10, 8), "-pady", 5});
-  center_action_record_button = fallback + ".value_record";
+  // The value's buttons on a line of their own below it: beside it they widen the card past the
+  // page at the least window size, and the trigger field is squeezed until it cuts its text.
+  const std::string value_buttons = fallback + ".value_buttons";
+  tcl.call({"ttk::frame", value_buttons});
+  tcl.call({"grid", value_buttons, "-row", 2, "-column", 1, "-columnspan", 3, "-sticky", "w", "-padx",
+            pad(10, 0), "-pady", pad(0, 5)});
+  center_action_record_button = value_buttons + ".record";
   tcl.call({"ttk::button", *center_action_record_button, "-text", "录制", "-width", 5, "-command",
             ui_command([this] {
               record_shortcut([this](const std::string& value) { center_action_value_var->set(value); },
                               false);
             })});
-  tcl.call({"grid", *center_action_record_button, "-row", 1, "-column", 4, "-sticky", "w", "-pady", 5});
+  tcl.call({"pack", *center_action_record_button, "-side", "left"});
   const struct {
     const char* name;
     const char* text;
     void (SettingsWindow::*pick)();
   } pickers[] = {{"pick_file", "选择文件", &SettingsWindow::pick_center_file},
                  {"pick_folder", "选择文件夹", &SettingsWindow::pick_center_folder}};
-  int picker_column = 5;
   for (const auto& picker : pickers) {
-    const std::string button = fallback + "." + picker.name;
+    const std::string button = value_buttons + "." + picker.name;
     tcl.call({"ttk::button", button, "-text", picker.text, "-command",
               ui_command([this, pick = picker.pick] { (this->*pick)(); })});
-    tcl.call({"grid", button, "-row", 1, "-column", picker_column++, "-sticky", "w", "-padx", pad(8, 0),
-              "-pady", 5});
+    tcl.call({"pack", button, "-side", "left", "-padx", pad(8, 0)});
   }
   center_action_type_var->on_write([this] { update_center_action_record_button(); });
   update_center_action_record_button();

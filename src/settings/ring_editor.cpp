@@ -57,7 +57,8 @@ void SettingsWindow::load_ring_editor(int index) {
     selected_ring_index = clamp_index(index, count);
     editor_ring_index = selected_ring_index;
     set_ring_list_selection(selected_ring_index);
-    const Json ring = config["rings"][static_cast<size_t>(selected_ring_index)];
+    // Read in place: a long ring is copied once, into the item table.
+    const Json& ring = config["rings"][static_cast<size_t>(selected_ring_index)];
     const Json* name = config::find_member(ring, "name");
     ring_name_var->set(name == nullptr ? "环" + std::to_string(selected_ring_index + 1)
                                        : member_text(ring, "name"));
@@ -66,8 +67,9 @@ void SettingsWindow::load_ring_editor(int index) {
                                                : member_text(ring, "shortcut"));
     if (item_table_canvas) {
       const Json* items = config::find_member(ring, "items");
-      set_item_editor_rows(items != nullptr ? *items : Json::array());
+      // At the top first: the table then makes widgets only for the ring's first rows.
       interp.call({*item_table_canvas, "yview", "moveto", 0.0});
+      set_item_editor_rows(items != nullptr ? *items : Json::array());
     }
   }
   schedule_preview_redraw();

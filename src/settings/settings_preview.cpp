@@ -32,6 +32,8 @@ constexpr double kLegendGap = 22;
 constexpr double kLegendLine = 26;
 // The compass angle of the preview's pointer line.
 constexpr double kPointerAngle = 38;
+// The most segments a ring of the preview draws one by one (half a degree each).
+constexpr size_t kMostPreviewSegments = 720;
 
 }  // namespace
 
@@ -159,7 +161,15 @@ void SettingsWindow::draw_preview() {
     };
     const int under_line = overlay::segment_index(kPointerAngle, static_cast<int>(items->size()));
     crossed.push_back({{inner_r, outer_r}, fill_of(static_cast<size_t>(under_line))});
-    for (size_t segment_index = 0; segment_index < items->size(); ++segment_index) {
+    // Past half a degree a segment shows neither its own outline nor a character: a long ring
+    // is drawn as its first segment and one band for the rest.
+    const bool crowded = items->size() > kMostPreviewSegments;
+    if (crowded) {
+      interp.call({c, "create", "arc", cx - outer_r, cy - outer_r, cx + outer_r, cy + outer_r, "-start",
+                   overlay::tk_arc_start(extent), "-extent", -(360.0 - extent), "-style", "pieslice", "-fill",
+                   fill_of(1), "-outline", divider, "-width", 1});
+    }
+    for (size_t segment_index = 0; segment_index < (crowded ? 1 : items->size()); ++segment_index) {
       const bool is_hover = is_active && segment_index == 0;
       const std::string& fill = fill_of(segment_index);
       const double start = static_cast<double>(segment_index) * extent;

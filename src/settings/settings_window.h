@@ -23,9 +23,19 @@
 #include "tk/dialogs.h"
 #include "tk/interp.h"
 
-// Item-table row limits and one row's widgets (the row's frame holds them all).
-inline constexpr int ITEM_TABLE_MIN_WIDTH = 1500;       // least width of the rows' content, px
+// The item table holds its items as data; only the rows in view (and a few around them) have
+// widgets, and those are rebound to other items as the table scrolls.
 inline constexpr int ITEM_TABLE_VIEWPORT_HEIGHT = 300;  // visible height of the item table, px
+struct ItemEntry {
+  // The stored item as loaded, written back as it stands until the user changes the row;
+  // null for rows made in the table.
+  Json stored;
+  bool parsed = false;  // title, kind and value below hold the row (made on first show)
+  std::string title;
+  std::string kind = "text";  // an action type the type box offers
+  std::string value;
+};
+// The widgets of one row in view (its frame holds them all).
 struct ItemRow {
   std::string frame;        // a child of item_table_canvas, shown by its own window item
   std::string window_item;  // that canvas item
@@ -37,7 +47,9 @@ struct ItemRow {
   std::string record_button;  // the three action buttons are made when a type first shows them
   std::string file_button;
   std::string folder_button;
-  int serial = 0;  // names the row's widgets; the shared row handlers find the row by it
+  std::string shown_kind;  // the kind whose controls the row shows
+  int serial = 0;          // names the row's widgets; the shared row handlers find the row by it
+  long long item = -1;     // the entry it shows, -1 while unused
 };
 
 class SettingsWindow {
@@ -120,14 +132,13 @@ class SettingsWindow {
   std::optional<std::string> center_segments_text;
   std::unique_ptr<tk::Var> ring_name_var;
   std::unique_ptr<tk::Var> ring_shortcut_var;
-  // The item table's viewport. Each row is a window item of its own on it, stacked by
-  // sync_item_rows_scrollregion: one frame holding every row would outgrow the window
-  // system's 16-bit window sizes at about a thousand rows.
+  // The item table's viewport; each shown row is a window item of its own on it.
   std::optional<std::string> item_table_canvas;
-  std::optional<std::string> item_table_xscrollbar;
+  std::optional<std::string> item_table_header;
   std::optional<std::string> ring_list;
   std::optional<std::string> ring_shortcut_entry;
-  std::vector<std::unique_ptr<ItemRow>> item_rows;
+  std::vector<ItemEntry> item_entries;              // the table's rows, in order
+  std::vector<std::unique_ptr<ItemRow>> item_rows;  // the rows that have widgets
   std::map<std::string, std::unique_ptr<tk::Var>> appearance_vars;
   std::map<std::string, std::unique_ptr<tk::Var>> appearance_scale_vars;
   std::optional<std::string> action_collection_tree;
@@ -243,25 +254,41 @@ class SettingsWindow {
   // action_type: none reads label and subtext as an editor line pair.
   void add_item_editor_row(const std::string& label = "", const std::string& subtext = "",
                            const std::optional<std::string>& action_type = std::nullopt);
-  void delete_item_editor_row(const ItemRow* row);
+  void delete_item_editor_row(size_t item);
   void delete_empty_item_rows();
   void clear_item_editor_rows();
   void set_item_editor_rows(const Json& items);
   Json get_item_editor_items() const;
-  void renumber_item_rows();
+  // Fits the rows to the canvas's width, the scroll region to the rows, and shows the rows in view.
   void sync_item_rows_scrollregion();
   void resize_item_table_canvas();
-  void update_item_row_controls(const ItemRow& row);
-  std::string item_row_type(const ItemRow& row) const;
+  // The row with widgets that shows entry `item`, none while it is out of view.
+  ItemRow* item_row_shown(size_t item);
+  void set_item_value(size_t item, const std::string& value);
   std::string item_row_value(const ItemRow& row) const;
-  void set_item_row_value(const ItemRow& row, const std::string& value);
+
+ private:
+  void lay_out_item_rows();
+  void configure_item_columns(const std::string& frame);
+  void bind_item_row(ItemRow& row, size_t item);
+  void store_item_row(ItemRow& row);
+  void unbind_item_rows();
+  void show_item_row_controls(ItemRow& row, const std::string& kind);
+  void on_item_row_type_changed(ItemRow& row);
+  long long item_row_pitch();
+  ItemRow& make_item_row();
   ItemRow* find_item_row(int serial);
-  int item_row_serial = 0;         // names the rows' widgets and variables
-  bool item_rows_filling = false;  // set_item_editor_rows measures once, at the end
+  int item_row_serial = 0;            // names the rows' widgets and variables
+  bool item_rows_laying_out = false;  // rebinding rows fires their traces
+  // Every row stands at one pitch, the tallest row's height and a gap, so any row's place is
+  // known without reading the items before it. Measured once, on the first row shown.
+  long long item_row_pitch_px = 0;
+  std::vector<long long> item_column_sizes;  // least widths of the four columns, measured with it
   // Made once and shared by every row (a row's serial is their argument): a command that
   // deletes its own row would otherwise free itself while it runs.
   std::vector<tk::Command> item_row_commands;
 
+ public:
   // --- Ring list and ring editor (UI) ---
   void set_ring_list_selection(int index);
   void select_ring_editor(int index);

@@ -15,6 +15,7 @@
 #include "config/items.h"
 #include "config/path_text.h"
 #include "overlay/appearance.h"
+#include "settings/files_as_rings.h"
 #include "settings/imported_items.h"
 #include "settings/settings_window.h"
 
@@ -67,6 +68,21 @@ Json parse_limited(std::string_view text) {
   return std::move(*parsed.value);
 }
 
+// Cuts each ring's items to the most a ring takes, before the template rules read them;
+// returns how many were cut.
+size_t cap_ring_items(Json& payload) {
+  size_t cut = 0;
+  if (!payload.is_object() || !payload.contains("rings") || !payload["rings"].is_array()) return 0;
+  for (Json& ring : payload["rings"]) {
+    if (!ring.is_object() || !ring.contains("items")) continue;
+    Json& items = ring["items"];
+    if (!items.is_array() || items.size() <= kImportedItemsPerFile) continue;
+    cut += items.size() - kImportedItemsPerFile;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kImportedItemsPerFile), items.end());
+  }
+  return cut;
+}
+
 void remove_nul(Json& node) {
   if (node.is_string()) {
     std::string& text = node.get_ref<std::string&>();
@@ -93,12 +109,16 @@ std::string template_file_bytes(const Json& document) {
   return text;
 }
 
-config::TemplateImport read_template_file(const std::filesystem::path& path) {
+config::TemplateImport read_template_file(const std::filesystem::path& path, size_t* left_out) {
   std::string bytes = read_limited(path);
   std::string_view text = bytes;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!is_utf8(text)) throw ValidationError("模板文件不是 UTF-8 编码的文本");
   Json payload = parse_limited(text);
+  bytes.clear();
+  bytes.shrink_to_fit();
+  const size_t cut = cap_ring_items(payload);
+  if (left_out != nullptr) *left_out = cut;
   remove_nul(payload);
   return config::normalize_library_appearance_template(payload);
 }
@@ -194,8 +214,9 @@ void SettingsWindow::import_library_appearance_template() {
       dialogs.open_file("导入词库和外观", template_file_types(), "", root);
   if (!path) return;
   config::TemplateImport checked;
+  size_t left_out = 0;
   try {
-    checked = settings::read_template_file(settings::path_of(*path));
+    checked = settings::read_template_file(settings::path_of(*path), &left_out);
   } catch (const std::runtime_error& e) {
     dialogs.message("导入失败", e.what(), "error", root);
     return;
@@ -237,5 +258,10 @@ void SettingsWindow::import_library_appearance_template() {
   load_ring_editor(0);
   schedule_preview_redraw();
   host.set_status("已导入模板：" + config::shown_text(*path));
-  dialogs.message("导入完成", "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。", "info", root);
+  std::string done = "词库、中心分区和外观已载入设置界面。确认无误后请点“保存设置”。";
+  if (left_out > 0) {
+    done += "\n\n超出每个环 " + std::to_string(settings::kImportedItemsPerFile) + " 项的上限，另有 " +
+            std::to_string(left_out) + " 项未导入。";
+  }
+  dialogs.message("导入完成", done, "info", root);
 }

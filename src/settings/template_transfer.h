@@ -22,8 +22,10 @@ inline constexpr int kTemplateMaxDepth = 16;
 std::string template_file_bytes(const Json& document);
 
 // Reads, decodes, parses and checks a template file; U+0000 is taken out of every text before
-// the template rules see it. Throws ValidationError or OsError with a message for the user.
-config::TemplateImport read_template_file(const std::filesystem::path& path);
+// the template rules see it, and each ring keeps at most kImportedItemsPerFile items (the
+// count of those left out goes to `left_out`). Throws ValidationError or OsError with a message
+// for the user.
+config::TemplateImport read_template_file(const std::filesystem::path& path, size_t* left_out = nullptr);
 
 // The counts under "hotkey", "open" and "url" of the items that will run something once the
 // imported template is in the settings: ring items keep their kind through the item table, and

@@ -23,7 +23,7 @@ std::string SettingsWindow::build_words_tab(const std::string& parent) {
   tcl.call({"listbox",
             *ring_list,
             "-width",
-            24,
+            16,
             "-height",
             14,
             "-exportselection",
@@ -85,12 +85,14 @@ std::string SettingsWindow::build_words_tab(const std::string& parent) {
       {"up", "上移", [this] { move_ring(-1); }, 1, 0, 1},
       {"down", "下移", [this] { move_ring(1); }, 1, 1, 1},
       {"import_files", "导入文件成环", [this] { import_files_as_rings(); }, 2, 0, 2},
-      {"import_template", "导入词库模板", [this] { import_library_appearance_template(); }, 3, 0, 1},
-      {"export_template", "导出词库模板", [this] { export_library_appearance_template(); }, 3, 1, 1},
+      {"import_template", "导入词库模板", [this] { import_library_appearance_template(); }, 3, 0, 2},
+      {"export_template", "导出词库模板", [this] { export_library_appearance_template(); }, 4, 0, 2},
   };
   for (const auto& entry : ring_buttons) {
     const std::string button = buttons + "." + entry.name;
-    tcl.call({"ttk::button", button, "-text", entry.text, "-command", ui_command(entry.command)});
+    // As wide as their texts: the card stays narrow and leaves the width to the item table.
+    tcl.call(
+        {"ttk::button", button, "-text", entry.text, "-width", 0, "-command", ui_command(entry.command)});
     std::vector<tk::Obj> place{"grid", button, "-row", entry.row, "-column", entry.column, "-sticky", "ew"};
     if (entry.span > 1) place.insert(place.end(), {"-columnspan", entry.span});
     if (entry.column == 0 && entry.span == 1) place.insert(place.end(), {"-padx", pad(0, 4)});
@@ -143,49 +145,52 @@ std::string SettingsWindow::build_words_tab(const std::string& parent) {
             ui_command([this] { delete_empty_item_rows(); })});
   tcl.call({"pack", toolbar + ".delete_empty", "-side", "left", "-padx", pad(8, 0)});
 
-  const std::string header = items + ".header";
-  tcl.call({"ttk::frame", header});
-  tcl.call({"pack", header, "-fill", "x"});
-  const struct {
-    const char* text;
-    int right;
-  } headings[] = {{"#", 6}, {"显示标题", 8}, {"类型", 8}, {"子文本 / 快捷键 / 路径 / 网址", 0}};
-  int column = 0;
-  for (const auto& heading : headings) {
-    const std::string label = header + ".c" + std::to_string(column);
-    std::vector<tk::Obj> make{"ttk::label", label, "-text", heading.text};
-    if (column == 0) make.insert(make.end(), {"-width", 4, "-anchor", "center"});
-    tcl.call(make);
-    std::vector<tk::Obj> place{"grid", label, "-row", 0, "-column", column, "-sticky", "ew"};
-    if (heading.right > 0) place.insert(place.end(), {"-padx", pad(0, heading.right)});
-    tcl.call(place);
-    // A narrow card shrinks the weighted columns; never below their headings.
-    const long long least = tcl.call({"winfo", "reqwidth", label}).to_int() + heading.right;
-    tcl.call({"grid", "columnconfigure", header, column, "-minsize", least});
-    ++column;
-  }
-  tcl.call({"grid", "columnconfigure", header, 1, "-weight", 1, "-uniform", "item_columns"});
-  tcl.call({"grid", "columnconfigure", header, 2, "-weight", 0});
-  tcl.call({"grid", "columnconfigure", header, 3, "-weight", 5, "-uniform", "item_columns"});
-
+  // The header shares the canvas's grid column, so it is exactly as wide as the rows; the
+  // item table sets the same least column widths in both.
   const std::string table_body = items + ".table";
   tcl.call({"ttk::frame", table_body});
-  tcl.call({"pack", table_body, "-fill", "both", "-expand", 1, "-pady", pad(4, 0)});
+  tcl.call({"pack", table_body, "-fill", "both", "-expand", 1});
+  tcl.call({"grid", "columnconfigure", table_body, 0, "-weight", 1});
+  tcl.call({"grid", "rowconfigure", table_body, 1, "-weight", 1});
+  const std::string header = table_body + ".header";
+  tcl.call({"ttk::frame", header});
+  tcl.call({"grid", header, "-row", 0, "-column", 0, "-sticky", "ew", "-pady", pad(0, 4)});
+  // Two lines, as every row: the title over the value, the type beside the title.
+  const struct {
+    const char* text;
+    int row;
+    int column;
+    int span;
+  } headings[] = {
+      {"#", 0, 0, 1}, {"显示标题", 0, 1, 1}, {"类型", 0, 2, 1}, {"子文本 / 快捷键 / 路径 / 网址", 1, 1, 3}};
+  int heading_index = 0;
+  for (const auto& heading : headings) {
+    const std::string label = header + ".c" + std::to_string(heading_index++);
+    std::vector<tk::Obj> make{"ttk::label", label, "-text", heading.text};
+    if (heading.column == 0) make.insert(make.end(), {"-anchor", "center"});
+    tcl.call(make);
+    tcl.call({"grid", label, "-row", heading.row, "-column", heading.column, "-columnspan", heading.span,
+              "-sticky", "ew", "-padx", pad(0, heading.column == 0 ? 6 : 8)});
+  }
+  item_table_header = header;
+
   const std::string canvas = table_body + ".canvas";
   const std::string vertical = table_body + ".yscroll";
-  const std::string horizontal = table_body + ".xscroll";
   tcl.call({"ttk::scrollbar", vertical, "-orient", "vertical", "-command", tk::Obj::list({canvas, "yview"})});
-  tcl.call({"pack", vertical, "-side", "right", "-fill", "y"});
-  tcl.call(
-      {"ttk::scrollbar", horizontal, "-orient", "horizontal", "-command", tk::Obj::list({canvas, "xview"})});
-  tcl.call({"pack", horizontal, "-side", "bottom", "-fill", "x"});
-  item_table_xscrollbar = horizontal;
-  tcl.call({"canvas", canvas, "-height", ITEM_TABLE_VIEWPORT_HEIGHT, "-highlightthickness", 0, "-borderwidth",
-            0, "-bg", UI_FIELD, "-yscrollcommand", tk::Obj::list({vertical, "set"}), "-xscrollcommand",
-            tk::Obj::list({horizontal, "set"})});
-  tcl.call({"pack", canvas, "-side", "left", "-fill", "both", "-expand", 1});
+  tcl.call({"grid", vertical, "-row", 1, "-column", 1, "-sticky", "ns"});
+  // Each change of the view also rebinds the rows with widgets to the items now in view.
+  const tk::Command& scrolled =
+      ui_commands.emplace_back(tcl.create_command([this, vertical](const tk::Args& args) {
+        std::vector<tk::Obj> set{vertical, "set"};
+        set.insert(set.end(), args.begin(), args.end());
+        interp.call(set);
+        lay_out_item_rows();
+      }));
+  tcl.call({"canvas", canvas, "-height", ITEM_TABLE_VIEWPORT_HEIGHT, "-width", 1, "-highlightthickness", 0,
+            "-borderwidth", 0, "-bg", UI_FIELD, "-yscrollcommand", scrolled.name()});
+  tcl.call({"grid", canvas, "-row", 1, "-column", 0, "-sticky", "nsew"});
   item_table_canvas = canvas;
-  // The rows are window items of the canvas itself (the item table stacks them).
+  // The rows are window items of the canvas itself (the item table places them).
   tcl.call({"bind", canvas, "<Configure>", ui_command([this] { sync_item_rows_scrollregion(); })});
   return page;
 }

@@ -78,10 +78,10 @@ TEST_F(RingEditing, ClickTheSecondRing_TypeAnItem_RecordTheSwitchKeyByKeyboard_A
 
   click_entry(1);
   ASSERT_EQ(app->settings().ring_name_var->get(), "地址");
-  ASSERT_EQ(app->settings().item_rows.size(), 2u);
-  const std::string title_entry = app->settings().item_rows[1]->frame + ".title";
+  ASSERT_EQ(app->settings().item_entries.size(), 2u);
+  const std::string title_entry = app->settings().item_row_shown(1)->frame + ".title";
   type_into(title_entry, {"End", "A", "B"});
-  EXPECT_EQ(app->settings().item_rows[1]->title_var->get(), "公司AB");
+  EXPECT_EQ(app->settings().item_row_shown(1)->title_var->get(), "公司AB");
 
   // 录制, then the key combination on the keyboard: the hotkey hook swallows the armed
   // trigger and the recorder takes it, instead of the overlay opening.

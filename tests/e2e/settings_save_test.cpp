@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ TEST_F(SettingsRoad, ATypedHotkeySaved_IsInTheFile_AndOnlyTheNewCombinationOpens
   EXPECT_EQ(status(), "设置已保存");
   EXPECT_EQ(saved()["hotkey"], "ctrl+shift+k");
   EXPECT_EQ(config_bytes(), backup_bytes());
-  ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+shift+k"; }));
+  ASSERT_TRUE(pump_until([&] { return status() == "设置已保存；快捷键已启用：ctrl+shift+k"; }));
 
   EXPECT_FALSE(press_opens_overlay("ctrl+alt+space"));
   EXPECT_TRUE(window_received("ctrl+alt+space")) << "the old combination is the window's again";
@@ -73,11 +75,51 @@ TEST_F(SettingsRoad, ConfigChangedByAnotherProgram_IsKeptAsideBeforeSaving_AndTh
   }
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(testsupport::read_file(kept[0]), outside);
+  // The re-armed hotkey's report joins the confirmation.
+  const auto reported = [this] { return status().find("快捷键已启用") != std::string::npos; };
+  ASSERT_TRUE(pump_until(reported));
   EXPECT_EQ(status(), "设置已保存。config.json 在本程序运行期间被其他程序改动过，那份内容已另存为 " +
-                          kept[0].filename().string() + "。");
+                          kept[0].filename().string() + "；快捷键已启用：ctrl+shift+k");
 
   click(button("保存设置"));
-  EXPECT_EQ(status(), "设置已保存") << "the file is the program's own again";
+  ASSERT_TRUE(pump_until(reported));
+  EXPECT_EQ(status(), "设置已保存；快捷键已启用：ctrl+shift+k") << "the file is the program's own again";
+}
+
+// A save re-arms the hotkey right after saying so: the listener's report joins a confirmation
+// shown moments before, and takes the line alone once the confirmation has been read.
+TEST_F(SettingsRoad, TheReArmedHotkeysReport_JoinsAFreshConfirmation_AndReplacesAnOldOne) {
+  struct Row {
+    const char* name;
+    double gap;  // seconds between the confirmation and the listener's report
+    const char* shown;
+  };
+  const std::vector<Row> rows = {
+      {"at once", 0.0, "设置已保存；快捷键已启用：ctrl+alt+space"},
+      {"a second later", 1.0, "设置已保存；快捷键已启用：ctrl+alt+space"},
+      {"just before the hold ends", 3.9, "设置已保存；快捷键已启用：ctrl+alt+space"},
+      {"just after the hold", 4.1, "快捷键已启用：ctrl+alt+space"},
+      {"long after", 30.0, "快捷键已启用：ctrl+alt+space"},
+  };
+  // Shared with the program, which outlives this body.
+  const auto clock = std::make_shared<double>(1000.0);
+  const auto pending_gap = std::make_shared<std::optional<double>>();
+  app->set_clock([clock] { return *clock; });
+  // The clock moves on as soon as the confirmation is shown, before the report arrives.
+  app->status_var().on_write([this, clock, pending_gap] {
+    if (*pending_gap && app->status() == "设置已保存") {
+      *clock += **pending_gap;
+      pending_gap->reset();
+    }
+  });
+  for (const Row& row : rows) {
+    *pending_gap = row.gap;
+    click(button("保存设置"));
+    EXPECT_TRUE(pump_until([&] { return app->status().find("快捷键已启用") != std::string::npos; }))
+        << row.name;
+    EXPECT_EQ(status(), row.shown) << row.name;
+    *clock += 60;
+  }
 }
 
 TEST_F(SettingsRoad, TestOverlay_ShowsTheUnsavedForm_WithoutSavingOrReArmingTheHotkey) {

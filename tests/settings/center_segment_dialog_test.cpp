@@ -255,9 +255,10 @@ TEST_F(CenterSegmentDialog, FallbackPathChoosers_MakeTheActionAnOpeningOne_AndTh
   start(Json{{"center_action", {{"trigger", "left"}, {"type", "hotkey"}, {"value", "ctrl+c"}}}});
   const std::string page = app->settings().pages.at("launch");
   const std::string record_button = *app->settings().center_action_record_button;
-  // The type box sits in the card's first row, right of its label "动作".
-  const std::string type_box =
-      tcl({"grid", "slaves", tcl({"winfo", "parent", record_button}), "-row", 0, "-column", 3});
+  // The type box sits in the card's first row, right of its label "动作"; the value's buttons
+  // stand on a line of their own below the value.
+  const std::string card = tcl({"winfo", "parent", tcl({"winfo", "parent", record_button})});
+  const std::string type_box = tcl({"grid", "slaves", card, "-row", 0, "-column", 3});
   ASSERT_EQ(option(type_box, "-textvariable"), app->settings().center_action_type_var->name());
   auto record_enabled = [&] { return tcl({record_button, "instate", "!disabled"}) == "1"; };
   auto choose_type = [&](const std::string& label) {

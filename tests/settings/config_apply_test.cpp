@@ -216,7 +216,7 @@ TEST_F(ApplyConfig, Restore_TakesTheInstallationDefaultsFile_PreparesSavesAndSho
   EXPECT_EQ(app->settings().center_square_shortcut_var->get(), "2");
   EXPECT_FALSE(app->overlay().placement_editor_active);
   EXPECT_EQ(app->hook_state().load()->configured_trigger, "ctrl+shift+d");
-  ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+shift+d"; }));
+  ASSERT_TRUE(pump_until([&] { return status() == "已恢复安装默认设置；快捷键已启用：ctrl+shift+d"; }));
 }
 
 TEST_F(ApplyConfig, Restore_WithoutAUsableDefaultsFile_SavesTheBuiltInDefaultsWithoutABox) {

@@ -410,17 +410,17 @@ TEST_F(SaveSettings, SavingWithoutAChange_RewritesBothFilesAndReArmsTheListener)
   EXPECT_EQ(status(), "设置已保存");
   EXPECT_EQ(saved(), app->config());
   EXPECT_EQ(config_bytes(), backup_bytes());
-  ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+alt+space"; }));
+  ASSERT_TRUE(pump_until([&] { return status() == "设置已保存；快捷键已启用：ctrl+alt+space"; }));
 }
 
 TEST_F(SaveSettings, ASavedHotkey_ReArmsTheListener_WhichReportsItThroughTheQueue) {
   app->settings().hotkey_var->set("ctrl+shift+k");
   press_save();
   EXPECT_EQ(status(), "设置已保存");
-  ASSERT_TRUE(pump_until([&] { return status() == "快捷键已启用：ctrl+shift+k"; }));
+  ASSERT_TRUE(pump_until([&] { return status() == "设置已保存；快捷键已启用：ctrl+shift+k"; }));
   app->settings().hotkey_var->set("mouse_x1");
   press_save();
-  ASSERT_TRUE(pump_until([&] { return status() == "鼠标启动键已启用：mouse_x1"; }));
+  ASSERT_TRUE(pump_until([&] { return status() == "设置已保存；鼠标启动键已启用：mouse_x1"; }));
   EXPECT_EQ(app->hook_state().load()->configured_trigger, "mouse_x1");
 }
 

@@ -195,10 +195,10 @@ TEST_F(FilesAsRings, EveryFileFailing_NoRingAndTheSelectionStays) {
 
 TEST_F(FilesAsRings, CancelledChooserLeavesTheEditorsEditsUnwritten) {
   const Json before = app->config();
-  app->settings().item_rows[0]->title_var->set("未保存");
+  app->settings().item_row_shown(0)->title_var->set("未保存");
   press_import({});
   EXPECT_EQ(app->config(), before);
-  EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), "未保存");
+  EXPECT_EQ(app->settings().item_row_shown(0)->title_var->get(), "未保存");
   EXPECT_EQ(app->dialogs().record().size(), 1u) << "no report";
 }
 
@@ -217,13 +217,10 @@ TEST_F(FilesAsRings, ActionLikeTokensStayTextThroughTheImportAndTheItemTable) {
       "空字",
   });
   EXPECT_EQ(app->config()["rings"][3]["items"], expected);
-  // The ring is in the editor; moving to another ring writes the rows back, the web address
-  // as the address row it is shown in, every other item as the text it was.
+  // The ring is in the editor; moving to another ring writes the rows back, each row the user
+  // left alone as it was stored.
   click_ring_entry(0);
-  Json written = expected;
-  written[4] =
-      Json{{"label", "https://www.example.com"}, {"type", "url"}, {"value", "https://www.example.com"}};
-  EXPECT_EQ(app->config()["rings"][3]["items"], written);
+  EXPECT_EQ(app->config()["rings"][3]["items"], expected);
 }
 
 TEST_F(FilesAsRings, PipesAndFoldersAreRefusedBeforeOpening_AndTheOtherFilesStillImport) {

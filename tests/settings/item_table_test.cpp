@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "screenshot.h"
 #include "words_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ class ItemTable : public settingstest::WordsTest {
   // Fills a row as the user would: the title entry, a choice in the type box, the value box.
   void fill_row(size_t index, const std::string& title, const std::string& type_label,
                 const std::string& value) {
-    ItemRow& row = *app->settings().item_rows.at(index);
+    ItemRow& row = *app->settings().item_row_shown(index);
     row.title_var->set(title);
     tcl({row.frame + ".type", "set", type_label});
     tcl({row.subtext, "delete", "1.0", "end"});
@@ -37,25 +38,31 @@ class ItemTable : public settingstest::WordsTest {
   }
   std::vector<std::string> shown_buttons(size_t index) {
     std::vector<std::string> texts;
-    for (const std::string& button : packed(app->settings().item_rows.at(index)->path_buttons))
+    for (const std::string& button : packed(app->settings().item_row_shown(index)->path_buttons))
       texts.push_back(option(button, "-text"));
     return texts;
   }
   std::string value_height(size_t index) {
-    return option(app->settings().item_rows.at(index)->subtext, "-height");
+    return option(app->settings().item_row_shown(index)->subtext, "-height");
   }
   double row_top(size_t index) {
     return app->interp()
-        .call(
-            {*app->settings().item_table_canvas, "coords", app->settings().item_rows.at(index)->window_item})
+        .call({*app->settings().item_table_canvas, "coords",
+               app->settings().item_row_shown(index)->window_item})
         .elements()
         .at(1)
         .to_double();
   }
+  // Each row on a line of its own, in order, at one pitch that holds the tallest row.
   void expect_rows_stacked() {
-    for (size_t i = 1; i < app->settings().item_rows.size(); ++i) {
-      const double height = std::stod(tcl({"winfo", "reqheight", app->settings().item_rows[i - 1]->frame}));
-      EXPECT_EQ(row_top(i), row_top(i - 1) + height + 6) << "row " << i;
+    const size_t count = app->settings().item_entries.size();
+    ASSERT_GE(count, 2u);
+    const double pitch = row_top(1) - row_top(0);
+    for (size_t i = 1; i < count; ++i) {
+      const double height =
+          std::stod(tcl({"winfo", "reqheight", app->settings().item_row_shown(i - 1)->frame}));
+      EXPECT_EQ(row_top(i), row_top(i - 1) + pitch) << "row " << i;
+      EXPECT_GE(pitch, height + 6) << "row " << i - 1 << " overlaps the next";
     }
   }
 };
@@ -141,10 +148,10 @@ TEST_F(ItemTable, LoadThenReadBack_GivesTheItemsAgain_WithNulAndCharactersBeyond
   EXPECT_EQ(app->settings().get_item_editor_items(), items);
   // Through the row's Tk variable and its Text widget themselves.
   const std::string odd = nul_between("前", "后𝄞");
-  app->settings().item_rows[0]->title_var->set(odd);
-  app->settings().set_item_row_value(*app->settings().item_rows[0], odd + "\n" + odd);
-  EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), odd);
-  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), odd + "\n" + odd);
+  app->settings().item_row_shown(0)->title_var->set(odd);
+  app->settings().set_item_value(0, odd + "\n" + odd);
+  EXPECT_EQ(app->settings().item_row_shown(0)->title_var->get(), odd);
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_row_shown(0)), odd + "\n" + odd);
 }
 
 TEST_F(ItemTable, AddingByType_ShowsTheTypesControls_AndChangingTheTypeKeepsTheTexts) {
@@ -163,11 +170,11 @@ TEST_F(ItemTable, AddingByType_ShowsTheTypesControls_AndChangingTheTypeKeepsTheT
   app->settings().set_item_editor_rows(Json::array({"原有"}));
   for (const Row& row : rows) {
     add_by_menu(row.entry);
-    const size_t last = app->settings().item_rows.size() - 1;
+    const size_t last = app->settings().item_entries.size() - 1;
     EXPECT_EQ(row_texts().back(), std::string("|") + row.type_label + "|") << row.entry;
     EXPECT_EQ(value_height(last), row.height) << row.entry;
     EXPECT_EQ(shown_buttons(last), row.buttons) << row.entry;
-    EXPECT_EQ(option(app->settings().item_rows[last]->index_label, "-text"), std::to_string(last + 1))
+    EXPECT_EQ(option(app->settings().item_row_shown(last)->index_label, "-text"), std::to_string(last + 1))
         << row.entry;
   }
   // The first row changes type through its type box; title and value stay.
@@ -236,28 +243,28 @@ TEST_F(ItemTable, TabKeysInAKeyCombinationsValueBox_RecordTab_OtherRowsKeepTheir
     int state;
   };
   for (const Row& row : {Row{"Tab", 0}, Row{"Tab", 1}, Row{"ISO_Left_Tab", 1}, Row{"Tab", 4}}) {
-    app->settings().set_item_row_value(*app->settings().item_rows[0], "ctrl+c");
-    focus_on(app->settings().item_rows[0]->subtext);
-    press_key(app->settings().item_rows[0]->subtext, row.keysym, row.state);
-    EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "tab")
+    app->settings().set_item_value(0, "ctrl+c");
+    focus_on(app->settings().item_row_shown(0)->subtext);
+    press_key(app->settings().item_row_shown(0)->subtext, row.keysym, row.state);
+    EXPECT_EQ(app->settings().item_row_value(*app->settings().item_row_shown(0)), "tab")
         << row.keysym << " " << row.state;
-    EXPECT_EQ(tcl({"focus"}), app->settings().item_rows[0]->subtext) << "the focus stays";
+    EXPECT_EQ(tcl({"focus"}), app->settings().item_row_shown(0)->subtext) << "the focus stays";
   }
-  focus_on(app->settings().item_rows[1]->subtext);
-  press_key(app->settings().item_rows[1]->subtext, "Tab");
-  EXPECT_NE(app->settings().item_row_value(*app->settings().item_rows[1]), "tab");
+  focus_on(app->settings().item_row_shown(1)->subtext);
+  press_key(app->settings().item_row_shown(1)->subtext, "Tab");
+  EXPECT_NE(app->settings().item_row_value(*app->settings().item_row_shown(1)), "tab");
 }
 
 TEST_F(ItemTable, FileAndFolderButtons_PutTheChosenPathIntoTheValue_AndCancelChangesNothing) {
   app->settings().set_item_editor_rows(
       Json::array({Json{{"label", "打开"}, {"type", "open"}, {"value", "旧"}}}));
   app->dialogs().script({"/home/用户/文档.txt", std::nullopt, "/home/用户/素材"});
-  tcl({app->settings().item_rows[0]->file_button, "invoke"});
-  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "/home/用户/文档.txt");
-  tcl({app->settings().item_rows[0]->folder_button, "invoke"});  // cancelled
-  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "/home/用户/文档.txt");
-  tcl({app->settings().item_rows[0]->folder_button, "invoke"});
-  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "/home/用户/素材");
+  tcl({app->settings().item_row_shown(0)->file_button, "invoke"});
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_row_shown(0)), "/home/用户/文档.txt");
+  tcl({app->settings().item_row_shown(0)->folder_button, "invoke"});  // cancelled
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_row_shown(0)), "/home/用户/文档.txt");
+  tcl({app->settings().item_row_shown(0)->folder_button, "invoke"});
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_row_shown(0)), "/home/用户/素材");
   const auto& record = app->dialogs().record();
   ASSERT_EQ(record.size(), 3u);
   EXPECT_EQ(record[0].kind, tk::DialogKind::OpenFile);
@@ -268,66 +275,165 @@ TEST_F(ItemTable, FileAndFolderButtons_PutTheChosenPathIntoTheValue_AndCancelCha
 TEST_F(ItemTable, RecordButtonOfAKeyCombinationRow_RecordsKeysOnly_IntoItsValue) {
   app->settings().set_item_editor_rows(
       Json::array({Json{{"label", "键"}, {"type", "hotkey"}, {"value", ""}}}));
-  tcl({app->settings().item_rows[0]->record_button, "invoke"});
+  tcl({app->settings().item_row_shown(0)->record_button, "invoke"});
   ASSERT_TRUE(app->settings().shortcut_recorder_dialog.has_value());
   app->set_clock([] { return 1e9; });
   EXPECT_FALSE(app->settings().handle_shortcut_recording_mouse("mouse_middle"))
       << "mouse triggers are not taken";
   focus_on(*app->settings().shortcut_recorder_dialog);
   press_key(*app->settings().shortcut_recorder_dialog, "F5", 1);
-  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_rows[0]), "shift+f5");
+  EXPECT_EQ(app->settings().item_row_value(*app->settings().item_row_shown(0)), "shift+f5");
 }
 
-TEST_F(ItemTable, ContentIsAtLeastTheMinimumWidthOrTheCanvasWidth_AndTheViewportKeepsItsHeight) {
-  const std::string canvas = *app->settings().item_table_canvas;
-  app->settings().clear_item_editor_rows();
-  const std::vector<tk::Obj> empty_region = app->interp().call({canvas, "cget", "-scrollregion"}).elements();
-  ASSERT_EQ(empty_region.size(), 4u);
-  EXPECT_GE(empty_region[2].to_int(), ITEM_TABLE_MIN_WIDTH) << "an empty table still scrolls sideways";
-  app->settings().set_item_editor_rows(Json::array({"一", "二"}));
-  tcl({"update"});
-  const int canvas_width = std::stoi(tcl({"winfo", "width", canvas}));
-  for (const auto& row : app->settings().item_rows)
-    EXPECT_EQ(std::stoi(tcl({canvas, "itemcget", row->window_item, "-width"})),
-              std::max(ITEM_TABLE_MIN_WIDTH, canvas_width));
-  EXPECT_EQ(option(canvas, "-height"), std::to_string(ITEM_TABLE_VIEWPORT_HEIGHT));
-  EXPECT_EQ(tcl({canvas, "cget", "-scrollregion"}), tcl({canvas, "bbox", "all"}));
-  // The header stays outside the canvas.
-  EXPECT_NE(tcl({"winfo", "parent", *find_by_text(app->settings().pages.at("words"), "显示标题")}), canvas);
-}
-
-TEST_F(ItemTable, ChangingARowsHeight_RestacksTheRowsBelowIt) {
-  app->settings().set_item_editor_rows(Json::array({"一", "二", "三"}));
+TEST_F(ItemTable, RowsStandAtOnePitch_WhateverTheirType_AndAChangeOfTypeMovesNoRow) {
+  app->settings().set_item_editor_rows(Json::array({
+      "一",
+      Json{{"label", "键"}, {"type", "hotkey"}, {"value", "ctrl+c"}},
+      Json{{"label", "开"}, {"type", "open"}, {"value", "D:\\x"}},
+      Json{{"label", "网"}, {"type", "url"}, {"value", "https://a.example"}},
+  }));
+  settle();
+  expect_rows_stacked();
   const double before = row_top(1);
   tcl({row_widget(0, "type"), "set", "发送快捷键"});  // three lines become one
   settle();
-  EXPECT_LT(row_top(1), before);
+  EXPECT_EQ(value_height(0), "1");
+  EXPECT_EQ(row_top(1), before);
   expect_rows_stacked();
 }
 
-// One frame holding every row fails at the window system's 16-bit sizes (an X error that ends
-// the program): the rows of a long ring stand far beyond 32767 pixels and still read back.
-TEST_F(ItemTable, ALongRing_StacksItsRowsBeyondTheWindowSystemsLimit_AndReadsBackWhole) {
+// Every column of a row in view at the least and the default window size, each heading over
+// its column, the value box taking the width the fixed columns leave.
+TEST_F(ItemTable, EveryColumnOfARow_IsInView_AndEachHeadingStandsOverItsColumn) {
+  app->settings().set_item_editor_rows(Json::array({
+      Json{{"label", "很长的显示标题很长的显示标题"}, {"type", "text"}, {"value", "内容"}},
+      Json{{"label", "键"}, {"type", "hotkey"}, {"value", "ctrl+c"}},
+      Json{{"label", "开"}, {"type", "open"}, {"value", "D:\\x"}},
+      Json{{"label", "网"}, {"type", "url"}, {"value", "https://a.example"}},
+  }));
+  struct Size {
+    const char* name;
+    int width;
+    int height;
+  };
+  const auto number = [&](std::initializer_list<tk::Obj> words) {
+    return app->interp().call(words).to_int();
+  };
+  const auto left = [&](const std::string& widget) { return number({"winfo", "rootx", widget}); };
+  const auto right = [&](const std::string& widget) {
+    return left(widget) + number({"winfo", "width", widget});
+  };
+  const std::string canvas = *app->settings().item_table_canvas;
+  const std::string header = *app->settings().item_table_header;
+  for (const Size& size : std::vector<Size>{{"least", 1280, 760}, {"default", 1480, 840}}) {
+    tcl({"wm", "geometry", app->root(), std::to_string(size.width) + "x" + std::to_string(size.height)});
+    ASSERT_TRUE(pump_until([&] {
+      return number({"winfo", "width", app->root()}) == size.width &&
+             number({"winfo", "height", app->root()}) == size.height;
+    }));
+    tcl({"update"});
+    settle();
+    for (size_t item = 0; item < 4; ++item) {
+      // The row at the top of the view, as the scroll bar's arrow brings it.
+      tcl({canvas, "yview", "moveto", 0});
+      tcl({canvas, "yview", "scroll", static_cast<int>(item), "units"});
+      tcl({"update"});
+      settle();
+      for (const char* part : {"index", "title", "type", "value", "buttons", "delete"}) {
+        const std::string widget = row_widget(item, part);
+        if (std::string(part) == "buttons" && packed(widget).empty()) continue;
+        EXPECT_GE(left(widget), left(canvas)) << size.name << ": row " << item << " " << part;
+        EXPECT_LE(right(widget), right(canvas)) << size.name << ": row " << item << " " << part;
+        EXPECT_GE(number({"winfo", "width", widget}), number({"winfo", "reqwidth", widget}))
+            << size.name << ": row " << item << " " << part << " is cut";
+      }
+      // Title over value, type beside the title, the buttons' column at the right edge.
+      EXPECT_EQ(left(row_widget(item, "value")), left(row_widget(item, "title"))) << size.name;
+      EXPECT_EQ(right(row_widget(item, "value")), right(row_widget(item, "type"))) << size.name;
+      EXPECT_EQ(right(row_widget(item, "type")) + 8, left(row_widget(item, "delete"))) << size.name;
+      EXPECT_GE(right(canvas) - left(row_widget(item, "delete")),
+                number({"winfo", "reqwidth", row_widget(2, "buttons")}))
+          << size.name << ": the buttons' column holds the widest buttons";
+      EXPECT_LE(right(canvas) - left(row_widget(item, "delete")),
+                number({"winfo", "reqwidth", row_widget(2, "buttons")}) + 1)
+          << size.name << ": the value takes the width that is left";
+    }
+    const std::vector<std::pair<std::string, std::string>> over = {
+        {"c0", "index"}, {"c1", "title"}, {"c2", "type"}, {"c3", "value"}};
+    for (const auto& [heading, part] : over)
+      EXPECT_EQ(left(header + "." + heading), left(row_widget(0, part))) << size.name << ": " << part;
+    EXPECT_GE(number({"winfo", "width", row_widget(0, "value")}), 250)
+        << size.name << ": room to read a value";
+    tcl({"update"});
+    const std::optional<std::string> failed = settingstest::save_window_picture(
+        tcl({"winfo", "id", app->root()}),
+        settingstest::artefacts_folder() / (std::string("item-table-") + size.name + ".ppm"));
+    EXPECT_FALSE(failed) << failed.value_or("");
+  }
+}
+
+// A ring of 100,000 items: widgets only for the rows in view, and every row edited, deleted
+// and read back as on a short ring once the scroll bar has brought it into view.
+TEST_F(ItemTable, ALongRing_HasWidgetsOnlyForTheRowsInView_AndEveryRowWorksOnceScrolledTo) {
   Json items = Json::array();
-  for (int i = 0; i < 1000; ++i)
-    items.push_back(Json{{"label", "行" + std::to_string(i)}, {"type", "text"}, {"value", "内容"}});
-  app->settings().set_item_editor_rows(items);
-  tcl({*app->settings().item_table_canvas, "yview", "moveto", 1.0});
-  tcl({"update"});
-  EXPECT_GT(row_top(999), 40000.0);
-  EXPECT_EQ(tcl({"winfo", "ismapped", app->settings().item_rows[999]->frame}), "1")
-      << "the last row is in view";
-  EXPECT_EQ(tcl({"winfo", "ismapped", app->settings().item_rows[0]->frame}), "0")
-      << "rows out of view are not mapped";
-  EXPECT_EQ(app->settings().get_item_editor_items(), items);
+  for (int i = 0; i < 100000; ++i)
+    items.push_back(i % 2 == 0
+                        ? Json("词" + std::to_string(i))
+                        : Json{{"label", "开" + std::to_string(i)}, {"type", "open"}, {"value", "旧"}});
+  app->config()["rings"][1]["items"] = items;
+  click_ring_entry(1);
+  ASSERT_EQ(app->settings().item_entries.size(), 100000u);
+  EXPECT_LT(app->settings().item_rows.size(), 40u) << "rows with widgets";
+  EXPECT_EQ(index_labels().front(), "1");
+
+  // What dragging the scroll bar's thumb sends the canvas.
+  const auto scroll_to = [&](double fraction) {
+    tcl({*app->settings().item_table_canvas, "yview", "moveto", fraction});
+    tcl({"update"});
+    settle();
+  };
+  scroll_to(1.0);
+  ASSERT_NE(app->settings().item_row_shown(99999), nullptr) << "the last row is in view";
+  EXPECT_EQ(app->settings().item_row_shown(0), nullptr);
+  EXPECT_EQ(option(app->settings().item_row_shown(99999)->index_label, "-text"), "100000");
+  EXPECT_LT(app->settings().item_rows.size(), 40u) << "rows with widgets";
+
+  // Typed into the last row's title and an earlier row's value box.
+  focus_on(row_widget(99999, "title"));
+  for (const char* key : {"End", "a"}) press_key(row_widget(99999, "title"), key);
+  focus_on(row_widget(99998, "value"));
+  for (const char* key : {"End", "b"}) press_key(row_widget(99998, "value"), key);
+  // 文件 of an open row far down the ring.
+  app->dialogs().script({"/home/用户/新.txt"});
+  tcl({row_widget(99997, "buttons.file"), "invoke"});
+  // The row before them is deleted: the rows below move up and are numbered again.
+  tcl({row_widget(99996, "delete"), "invoke"});
+  settle();
+  ASSERT_EQ(app->settings().item_entries.size(), 99999u);
+  EXPECT_EQ(option(app->settings().item_row_shown(99998)->index_label, "-text"), "99999");
+
+  // Scrolled away and back, the edits stay.
+  scroll_to(0.0);
+  EXPECT_EQ(app->settings().item_row_shown(99998), nullptr);
+  scroll_to(1.0);
+  ASSERT_NE(app->settings().item_row_shown(99998), nullptr);
+  EXPECT_EQ(app->settings().item_row_shown(99998)->title_var->get(), "开99999a");
+
+  const Json back = app->settings().get_item_editor_items();
+  ASSERT_EQ(back.size(), 99999u);
+  EXPECT_EQ(back[0], items[0]);
+  EXPECT_EQ(back[99995], items[99995]);
+  EXPECT_EQ(back[99996], (Json{{"label", "开99997"}, {"type", "open"}, {"value", "/home/用户/新.txt"}}));
+  EXPECT_EQ(back[99997], (Json{{"label", "词99998"}, {"type", "text"}, {"value", "b"}}));
+  EXPECT_EQ(back[99998], (Json{{"label", "开99999a"}, {"type", "open"}, {"value", "旧"}}));
 }
 
 TEST_F(ItemTable, AddingARow_BeforeTheTableExists_DoesNothing) {
   const std::optional<std::string> canvas = app->settings().item_table_canvas;
-  const size_t rows = app->settings().item_rows.size();
+  const size_t rows = app->settings().item_entries.size();
   app->settings().item_table_canvas.reset();
   app->settings().add_item_editor_row("x", "y", "text");
-  EXPECT_EQ(app->settings().item_rows.size(), rows);
+  EXPECT_EQ(app->settings().item_entries.size(), rows);
   app->settings().item_table_canvas = canvas;
 }
 

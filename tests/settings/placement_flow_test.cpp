@@ -147,6 +147,9 @@ TEST_F(PlacementFlow, Confirm_SavesTheDraggedPoint_AndTheRearmedHotkeyOpensTheOv
   click_on_editor(kConfirmButton);
   EXPECT_FALSE(app->overlay().placement_editor_active);
   EXPECT_EQ(status(), "固定位置已确认：800, 450");
+  // The re-armed hotkey's report joins the confirmation rather than replacing it.
+  EXPECT_TRUE(pump_until([&] { return status() == "固定位置已确认：800, 450；快捷键已启用：ctrl+alt+k"; }))
+      << status();
   EXPECT_EQ(app->settings().fixed_x_var->get(), "800");
   EXPECT_EQ(app->settings().fixed_y_var->get(), "450");
   EXPECT_EQ(app->settings().placement_mode_var->get(), "fixed");
@@ -191,6 +194,8 @@ TEST_F(PlacementFlow, Cancel_RestoresModeAndPoint_AndLeavesTheFileAlone) {
     click_on_editor(kCancelButton);
     EXPECT_FALSE(app->overlay().placement_editor_active) << row.name;
     EXPECT_EQ(status(), "已取消固定位置调整") << row.name;
+    EXPECT_TRUE(pump_until([&] { return status().starts_with("已取消固定位置调整；快捷键已启用："); }))
+        << row.name << ": " << status();
     EXPECT_EQ(app->settings().placement_mode_var->get(), row.mode) << row.name;
     EXPECT_EQ(app->settings().fixed_x_var->get(), "640") << row.name;
     EXPECT_EQ(app->settings().fixed_y_var->get(), "360") << row.name;

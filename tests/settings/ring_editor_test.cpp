@@ -75,7 +75,7 @@ TEST_F(RingEditor, LoadClampsTheIndex_AndWriteBackReplacesTheRingWithThreeKeys) 
   app->settings().load_ring_editor(1);
   app->settings().ring_name_var->set("  新名  ");
   app->settings().ring_shortcut_var->set(" F2 ");
-  app->settings().item_rows[0]->title_var->set("改过");
+  app->settings().item_row_shown(0)->title_var->set("改过");
   app->settings().save_ring_editor();
   EXPECT_EQ(ring(1), (Json{{"name", "新名"}, {"shortcut", "F2"}, {"items", {"改过", "二"}}}));
 }

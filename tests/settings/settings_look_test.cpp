@@ -76,6 +76,20 @@ class SettingsLook : public settingstest::FormHand {
         }
       }
     }
+    // A one-line field shows the whole of its text.
+    if (tcl({"winfo", "class", widget}) == "TEntry" || tcl({"winfo", "class", widget}) == "TCombobox") {
+      const std::string text = tcl({widget, "get"});
+      std::string font = option(widget, "-font");
+      if (font.empty()) font = "TkTextFont";
+      // The field's own padding and border: what it asks beyond its characters.
+      const long long chars = std::stoll(option(widget, "-width"));
+      const long long frame =
+          number({"winfo", "reqwidth", widget}) - chars * number({"font", "measure", font, "0"});
+      const long long needs = number({"font", "measure", font, text}) + std::max(frame, 4LL);
+      if (!text.empty() && needs > box.x2 - box.x1)
+        out.push_back(widget + " shows part of \"" + text + "\": needs " + std::to_string(needs) +
+                      " px, has " + std::to_string(box.x2 - box.x1));
+    }
     // A canvas that scrolls sideways holds more than it shows.
     bool scrolls_sideways = false;
     if (tcl({"winfo", "class", widget}) == "Canvas")

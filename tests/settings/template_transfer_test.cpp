@@ -15,6 +15,7 @@
 #include "config/constants.h"
 #include "config/errors.h"
 #include "config/items.h"
+#include "settings/files_as_rings.h"
 #include "support/temp_dir.h"
 #include "words_fixture.h"
 
@@ -147,7 +148,7 @@ class TemplateTransfer : public settingstest::WordsTest {
 
 TEST_F(TemplateTransfer, ExportChangeImportSave_GivesTheExportedRingsSegmentsAndAppearanceInTheConfigFile) {
   // Unsaved edits in the form count: a ring title, the centre segments, an appearance field.
-  app->settings().item_rows[0]->title_var->set("一改");
+  app->settings().item_row_shown(0)->title_var->set("一改");
   set_center_text("官网 => url:www.example.com\n问候");
   app->settings().appearance_vars.at("ring_gap")->set("12");
   const std::string path = file("t.revivov.json");
@@ -195,7 +196,7 @@ TEST_F(TemplateTransfer, ExportChangeImportSave_GivesTheExportedRingsSegmentsAnd
 }
 
 TEST_F(TemplateTransfer, ActionsAreCountedInTheQuestion_AndNoLeavesEverythingAsItWas) {
-  app->settings().item_rows[0]->title_var->set("未保存");
+  app->settings().item_row_shown(0)->title_var->set("未保存");
   const Json before = app->config();
   const std::string file_before = testsupport::read_file(dir / "config.json");
   app->dialogs().script({path_text(kFixtures / "actions.revivov.json"), std::nullopt});
@@ -207,7 +208,7 @@ TEST_F(TemplateTransfer, ActionsAreCountedInTheQuestion_AndNoLeavesEverythingAsI
             "这个模板包含可执行动作：\n发送快捷键 2 项，打开文件/软件 0 项，打开网址 1 项。"
             "\n\n只导入你信任的模板。是否继续？");
   EXPECT_EQ(app->config(), before) << "not even the editor's edits are written back";
-  EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), "未保存");
+  EXPECT_EQ(app->settings().item_row_shown(0)->title_var->get(), "未保存");
   EXPECT_EQ(center_text(), "旧分区");
   EXPECT_EQ(app->settings().center_square_shortcut_var->get(), "9");
   EXPECT_EQ(testsupport::read_file(dir / "config.json"), file_before);
@@ -300,7 +301,7 @@ TEST_F(TemplateTransfer, ElevenRingsWithoutKeys_AreImportedAndSaved_ThoseAfterTh
 }
 
 TEST_F(TemplateTransfer, RefusedFileShowsImportFailed_AndChangesNothing) {
-  app->settings().item_rows[0]->title_var->set("未保存");
+  app->settings().item_row_shown(0)->title_var->set("未保存");
   const Json before = app->config();
   struct Row {
     const char* name;
@@ -321,7 +322,7 @@ TEST_F(TemplateTransfer, RefusedFileShowsImportFailed_AndChangesNothing) {
     EXPECT_EQ(box.text, row.message) << row.name;
     EXPECT_EQ(box.options.at("icon"), "error") << row.name;
     EXPECT_EQ(app->config(), before) << row.name;
-    EXPECT_EQ(app->settings().item_rows[0]->title_var->get(), "未保存") << row.name;
+    EXPECT_EQ(app->settings().item_row_shown(0)->title_var->get(), "未保存") << row.name;
     EXPECT_EQ(center_text(), "旧分区") << row.name;
   }
 }
@@ -358,6 +359,27 @@ TEST_F(TemplateTransfer, FailedExportKeepsTheEarlierTemplateWhole) {
   EXPECT_EQ(testsupport::read_file(dir / "t.revivov.json"), "earlier template");
   EXPECT_EQ(status(), "") << "no report of an export";
   EXPECT_EQ(files_in_folder(), files) << "no temporary file left";
+}
+
+// A ring longer than a ring holds: the import keeps the ring's first 100,000 items, says how
+// many it left out, and the words page shows the ring at once.
+TEST_F(TemplateTransfer, ARingOfMoreItemsThanARingHolds_IsCutWithAMessage_AndLoads) {
+  std::string text = R"({"format": "revivov-template", "rings": [{"name": "大", "items": [)";
+  for (int i = 0; i < 100010; ++i) {
+    if (i > 0) text += ",";
+    text += "\"" + std::to_string(i) + "\"";
+  }
+  text += "]}]}";
+  ASSERT_LE(text.size(), settings::kTemplateFileSizeLimit);
+  testsupport::write_file(dir / "big.json", text);
+  app->dialogs().script({file("big.json"), "ok"});
+  press_button("导入词库模板");
+  ASSERT_EQ(app->config()["rings"][0]["items"].size(), settings::kImportedItemsPerFile);
+  EXPECT_EQ(app->config()["rings"][0]["items"].back(), std::to_string(settings::kImportedItemsPerFile - 1));
+  EXPECT_EQ(app->settings().item_entries.size(), settings::kImportedItemsPerFile);
+  const tk::DialogRequest done = app->dialogs().record().back();
+  EXPECT_EQ(done.title, "导入完成");
+  EXPECT_NE(done.text.find("超出每个环 100000 项的上限，另有 10 项未导入"), std::string::npos) << done.text;
 }
 
 }  // namespace

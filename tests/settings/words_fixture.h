@@ -69,21 +69,31 @@ class WordsTest : public SettingsTest {
   std::vector<std::string> list_selection() {
     return app->interp().call({*app->settings().ring_list, "curselection"}).strings();
   }
-  // The item rows as "title|type label|value".
+  // The item rows as "title|type label|value", read from the widgets of each row (a row out of
+  // view reads "(not shown)").
   std::vector<std::string> row_texts() {
     std::vector<std::string> rows;
-    for (const auto& row : app->settings().item_rows)
-      rows.push_back(row->title_var->get() + "|" + row->type_var->get() + "|" +
-                     app->settings().item_row_value(*row));
+    for (size_t i = 0; i < app->settings().item_entries.size(); ++i) {
+      const ItemRow* row = app->settings().item_row_shown(i);
+      rows.push_back(row == nullptr ? "(not shown)"
+                                    : row->title_var->get() + "|" + row->type_var->get() + "|" +
+                                          app->settings().item_row_value(*row));
+    }
     return rows;
   }
   std::vector<std::string> index_labels() {
     std::vector<std::string> labels;
-    for (const auto& row : app->settings().item_rows) labels.push_back(option(row->index_label, "-text"));
+    for (size_t i = 0; i < app->settings().item_entries.size(); ++i) {
+      const ItemRow* row = app->settings().item_row_shown(i);
+      labels.push_back(row == nullptr ? "(not shown)" : option(row->index_label, "-text"));
+    }
     return labels;
   }
+  // The widget `part` of the row that shows item `row`; the row must be in view.
   std::string row_widget(size_t row, const std::string& part) {
-    return app->settings().item_rows.at(row)->frame + "." + part;
+    const ItemRow* shown = app->settings().item_row_shown(row);
+    EXPECT_NE(shown, nullptr) << "item " << row << " has no row in view";
+    return shown == nullptr ? std::string(".none") : shown->frame + "." + part;
   }
   const Json& ring(size_t index) { return app->config()["rings"][index]; }
 };

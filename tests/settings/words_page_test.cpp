@@ -39,16 +39,10 @@ TEST_F(WordsPage, RingListHasItsLook_AndKeepsItsSelectionWhenTextIsSelectedElsew
     std::string value;
   };
   const std::vector<Row> rows = {
-      {"-width", "24"},
-      {"-height", "14"},
-      {"-exportselection", "0"},
-      {"-bg", UI_FIELD},
-      {"-fg", UI_TEXT},
-      {"-selectbackground", UI_ACCENT},
-      {"-activestyle", "none"},
-      {"-relief", "solid"},
-      {"-highlightcolor", UI_ACCENT},
-      {"-highlightbackground", UI_BORDER},
+      {"-width", "16"},  // narrow, so the item table beside it shows every column
+      {"-height", "14"},    {"-exportselection", "0"},        {"-bg", UI_FIELD},
+      {"-fg", UI_TEXT},     {"-selectbackground", UI_ACCENT}, {"-activestyle", "none"},
+      {"-relief", "solid"}, {"-highlightcolor", UI_ACCENT},   {"-highlightbackground", UI_BORDER},
   };
   for (const Row& row : rows) EXPECT_EQ(option(list, row.option), row.value) << row.option;
   const std::string entry = app->settings().pages.at("words") + ".select_test";
@@ -111,15 +105,16 @@ TEST_F(WordsPage, AddItemMenuOffersTheFourKinds_AndTheTableHeaderHasItsFourColum
   for (const char* heading : {"#", "显示标题", "类型", "子文本 / 快捷键 / 路径 / 网址"})
     EXPECT_TRUE(find_by_text(page(), heading)) << heading;
   EXPECT_EQ(option(*app->settings().item_table_canvas, "-bg"), UI_FIELD);
-  ASSERT_FALSE(app->settings().item_rows.empty());
-  EXPECT_EQ(tcl({"winfo", "parent", app->settings().item_rows[0]->frame}),
+  ASSERT_NE(app->settings().item_row_shown(0), nullptr);
+  EXPECT_EQ(tcl({"winfo", "parent", app->settings().item_row_shown(0)->frame}),
             *app->settings().item_table_canvas);
-  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "type", app->settings().item_rows[0]->window_item}),
+  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "type", app->settings().item_row_shown(0)->window_item}),
             "window");
-  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "coords", app->settings().item_rows[0]->window_item}),
-            "0.0 0.0");
-  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "itemcget", app->settings().item_rows[0]->window_item,
-                 "-anchor"}),
+  EXPECT_EQ(
+      tcl({*app->settings().item_table_canvas, "coords", app->settings().item_row_shown(0)->window_item}),
+      "0.0 0.0");
+  EXPECT_EQ(tcl({*app->settings().item_table_canvas, "itemcget",
+                 app->settings().item_row_shown(0)->window_item, "-anchor"}),
             "nw");
 }
 
