@@ -245,6 +245,23 @@ TEST(KeyHold, AModifierACaptureSwallowed_IsPressedAgainRightBeforeTheFirstKeyTyp
   }
 }
 
+// Hooks run most recent first, and the hook threads install theirs in no fixed order: the overlay
+// keyboard hook may see a key before the hotkey hook captures it for the open overlay.
+TEST(KeyHold, WhileTheOverlayHoldsTheKeyboard_TheOverlayKeyboardHookTakesNothingForTheHold) {
+  sim::Desktop desk;
+  auto hold = std::make_shared<KeyHold>();
+  bool overlay_holds = true;
+  triggers::OverlayKeyboardListener listener([] { return false; }, [](const triggers::CapturedKey&) {},
+                                             [](const std::string&) {}, hold, [&] { return overlay_holds; });
+  hold->note_captured(win::VK_LSHIFT, true, true);  // a Shift the capture swallowed
+  EXPECT_FALSE(listener.handle_keyboard_event(win::WM_KEYDOWN, 'A', 0, 0, 0)) << "left to the capture";
+  hold->begin();  // the overlay closed and reopened while an earlier choice is on its way
+  EXPECT_FALSE(listener.handle_keyboard_event(win::WM_KEYDOWN, 'B', 0, 0, 0)) << "left to the capture";
+  EXPECT_TRUE(desk.send_input_calls().empty());
+  overlay_holds = false;
+  EXPECT_TRUE(listener.handle_keyboard_event(win::WM_KEYDOWN, 'C', 0, 0, 0)) << "closed: held";
+}
+
 // Stops the input road inside a hook's predicate while it is closed, so that a test can send
 // between physical keys that are already on their way.
 class RoadGate {
