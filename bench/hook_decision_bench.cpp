@@ -218,7 +218,8 @@ void run_timed(benchmark::State& state, Decide decide) {
 
 triggers::HotkeyListener& hotkey_listener() {
   static triggers::HotkeyListener listener([] {}, [](const std::string&) {},
-                                           [] { return published().capturing(); }, [](int, int, int, int) {});
+                                           [] { return published().capturing(); },
+                                           [](const triggers::CapturedKey&) {});
   return listener;
 }
 
@@ -325,8 +326,8 @@ BENCHMARK(BM_HotkeyDecision_HeldKeyTaken);
 
 // The overlay keyboard hook with the overlay closed: one predicate call.
 void BM_OverlayKeyboardDecision_OverlayClosed(benchmark::State& state) {
-  static triggers::OverlayKeyboardListener listener([] { return published().capturing(); },
-                                                    [](int, int, int, int) {}, [](const std::string&) {});
+  static triggers::OverlayKeyboardListener listener(
+      [] { return published().capturing(); }, [](const triggers::CapturedKey&) {}, [](const std::string&) {});
   run_timed(state, [&] { return listener.handle_keyboard_event(win::WM_KEYDOWN, 'A', 30, 0, 0); });
 }
 BENCHMARK(BM_OverlayKeyboardDecision_OverlayClosed);
@@ -451,8 +452,13 @@ void BM_HookPath_OverlayKeyPosted(benchmark::State& state) {
   HookPathRig rig;
   triggers::OverlayKeyboardListener listener(
       [] { return true; },
-      [&rig](int vk, int modifiers, int scan_code, int flags) {
-        rig.post({HookEvent::Kind::overlay_key, {}, {vk, modifiers, scan_code, flags}});
+      [&rig](const triggers::CapturedKey& key) {
+        const win::POINT at = key.cursor.value_or(win::POINT{});
+        rig.post({HookEvent::Kind::overlay_key,
+                  {},
+                  {key.vk, key.modifiers, key.scan_code, key.flags, static_cast<int>(key.time),
+                   key.repeat ? 1 : 0, at.x, at.y},
+                  key.cursor.has_value()});
       },
       [](const std::string&) {});
   long long missed = 0;
@@ -470,7 +476,7 @@ void BM_HookPath_MousePressPosted(benchmark::State& state) {
   published().state.publish(triggers::HookState{false, "mouse_middle"});
   triggers::MouseButtonListener listener(
       [&rig](const std::string& trigger, win::POINT at) {
-        rig.post({HookEvent::Kind::mouse, trigger, {at.x, at.y, 0, 0}});
+        rig.post({HookEvent::Kind::mouse, trigger, {at.x, at.y}});
       },
       [](const std::string&) {},
       [](std::string_view trigger) { return published().state.load()->configured_trigger == trigger; });

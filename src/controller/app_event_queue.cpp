@@ -8,8 +8,11 @@ AppEvent to_app_event(const HookEvent& event) {
   switch (event.kind) {
     case HookEvent::Kind::hotkey:
       return AppEvent{"hotkey", {}};
-    case HookEvent::Kind::overlay_key:
-      return AppEvent{"overlay_key", {Json(n[0]), Json(n[1]), Json(n[2]), Json(n[3])}};
+    case HookEvent::Kind::overlay_key: {
+      AppEvent key{"overlay_key", {Json(n[0]), Json(n[1]), Json(n[2]), Json(n[3]), Json(n[4]), Json(n[5])}};
+      if (event.point) key.args.insert(key.args.end(), {Json(n[6]), Json(n[7])});
+      return key;
+    }
     case HookEvent::Kind::mouse:
       return AppEvent{"mouse", {Json(text), Json(n[0]), Json(n[1])}};
     case HookEvent::Kind::mouse_event:
@@ -37,6 +40,7 @@ void AppEventQueue::push(const HookEvent& event) {
     record.ticket = ticket;
     record.kind = event.kind;
     record.numbers = event.numbers;
+    record.point = event.point;
     record.text_size = event.text.size();
     std::copy(event.text.begin(), event.text.end(), record.text.begin());
     ++hook_count_;
@@ -57,8 +61,8 @@ std::optional<AppEvent> AppEventQueue::try_pop() {
       hook_count_ > 0 && (events_.empty() || hook_records_[hook_head_].ticket < events_.front().first);
   if (hook_first) {
     const HookRecord& record = hook_records_[hook_head_];
-    AppEvent event = to_app_event(
-        HookEvent{record.kind, std::string_view(record.text.data(), record.text_size), record.numbers});
+    AppEvent event = to_app_event(HookEvent{
+        record.kind, std::string_view(record.text.data(), record.text_size), record.numbers, record.point});
     hook_head_ = (hook_head_ + 1) % kHookCapacity;
     --hook_count_;
     return event;

@@ -24,13 +24,16 @@ struct AppEvent {
   std::vector<Json> args;
 };
 
-// What the hook callbacks post. hotkey: nothing; overlay_key: the four numbers (virtual key,
-// modifiers, scan code, flags); mouse and mouse_event: the name, then x and y; status: the text.
+// What the hook callbacks post. hotkey: nothing; overlay_key: the numbers (virtual key,
+// modifiers, scan code, flags, the hook's event time, 1 for a held key repeating, then the
+// cursor's x and y when `point` says it was read); mouse and mouse_event: the name, then x and y;
+// status: the text.
 struct HookEvent {
   enum class Kind : std::uint8_t { hotkey, overlay_key, mouse, mouse_event, status };
   Kind kind = Kind::hotkey;
   std::string_view text;
-  std::array<int, 4> numbers{};
+  std::array<int, 8> numbers{};
+  bool point = false;
 };
 
 // The App event a hook event stands for (allocates: the user-interface side of the lane).
@@ -62,7 +65,8 @@ class AppEventQueue {
   struct HookRecord {
     std::uint64_t ticket = 0;
     HookEvent::Kind kind = HookEvent::Kind::hotkey;
-    std::array<int, 4> numbers{};
+    std::array<int, 8> numbers{};
+    bool point = false;
     std::size_t text_size = 0;
     std::array<char, kHookTextCapacity> text{};
   };

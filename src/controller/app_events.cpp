@@ -1,5 +1,6 @@
 // The event pump: App events from the hook threads, the single-instance listener and the
 // notification-area icon, handled in posting order on the user-interface thread.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -72,7 +73,10 @@ void RadialInputApp::drain_app_events() {
     // A failing handler ends this run's drain; the events behind it wait for the next run.
   }
   draining_app_events_ = false;
-  if (!exiting_) insertion_->release_held_keys_when_delivered();
+  if (exiting_) return;
+  // A hold whose marker was lost ends here; a hold whose choice has arrived is released.
+  insertion_->key_hold()->end_overdue();
+  insertion_->release_held_keys_when_delivered();
 }
 
 void RadialInputApp::start_event_wake() {
@@ -126,9 +130,20 @@ void RadialInputApp::handle_app_event(const AppEvent& event) {
 void RadialInputApp::hand_over_overlay_key(const AppEvent& event) {
   if (event.args.size() < 2)
     throw std::invalid_argument("overlay_key needs the virtual key and the modifiers");
+  const std::size_t count = event.args.size();
   const std::array<long long, 4> signature{integer_argument(event, 0), integer_argument(event, 1),
-                                           event.args.size() > 2 ? integer_argument(event, 2) : 0,
-                                           event.args.size() > 3 ? integer_argument(event, 3) : 0};
+                                           count > 2 ? integer_argument(event, 2) : 0,
+                                           count > 3 ? integer_argument(event, 3) : 0};
+  // What the hook knew of the key: its own time, whether it was a held key repeating, and where
+  // the pointer was.
+  const std::optional<std::uint32_t> hook_time =
+      count > 4 ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(integer_argument(event, 4)))
+                : std::nullopt;
+  const bool may_repeat = count > 5 ? integer_argument(event, 5) != 0 : true;
+  std::optional<platform::ScreenPoint> at;
+  if (count > 7)
+    at = platform::ScreenPoint{static_cast<int>(integer_argument(event, 6)),
+                               static_cast<int>(integer_argument(event, 7))};
   if (!overlay_->visible) {
     // Captured while the overlay was closing: the key was meant for the window after all.
     insertion_->key_hold()->add_captured(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
@@ -136,10 +151,19 @@ void RadialInputApp::hand_over_overlay_key(const AppEvent& event) {
     return;
   }
   const double now = clock_();
-  // A repeat is measured from the last key handed on, not from the last one dropped.
-  if (last_overlay_key_signature_ == signature && now - last_overlay_key_time_ < OVERLAY_KEY_REPEAT_S) return;
+  // A repeat is measured from the last key handed on, not from the last one dropped, and by the
+  // hook's time where it gave one: a late hand-over must not make two presses one. A key-up in
+  // between makes any key-down a press of its own.
+  if (may_repeat && last_overlay_key_signature_ == signature) {
+    const bool close = hook_time && last_overlay_key_hook_time_
+                           ? *hook_time - *last_overlay_key_hook_time_ < OVERLAY_KEY_REPEAT_MS
+                           : !hook_time && !last_overlay_key_hook_time_ &&
+                                 now - last_overlay_key_time_ < OVERLAY_KEY_REPEAT_S;
+    if (close) return;
+  }
   last_overlay_key_signature_ = signature;
   last_overlay_key_time_ = now;
+  last_overlay_key_hook_time_ = hook_time;
   overlay_->handle_global_key(static_cast<int>(signature[0]), static_cast<int>(signature[1]),
-                              static_cast<int>(signature[2]), static_cast<int>(signature[3]));
+                              static_cast<int>(signature[2]), static_cast<int>(signature[3]), at);
 }

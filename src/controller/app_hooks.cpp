@@ -32,22 +32,26 @@ void RadialInputApp::make_hook_listeners() {
     gate->call([&](RadialInputApp& app) { app.post_hook_event(event); });
   };
   const auto post_status = [post](const std::string& text) { post({HookEvent::Kind::status, text, {}}); };
-  const auto post_overlay_key = [post](int vk, int modifiers, int scan_code, int flags) {
-    post({HookEvent::Kind::overlay_key, {}, {vk, modifiers, scan_code, flags}});
+  const auto post_overlay_key = [post](const triggers::CapturedKey& key) {
+    const win::POINT at = key.cursor.value_or(win::POINT{});
+    post({HookEvent::Kind::overlay_key,
+          {},
+          {key.vk, key.modifiers, key.scan_code, key.flags, static_cast<int>(key.time), key.repeat ? 1 : 0,
+           at.x, at.y},
+          key.cursor.has_value()});
+  };
+  const auto overlay_holds_keyboard = [gate] {
+    return gate->call(false, [](RadialInputApp& app) { return app.overlay().is_input_capture_active(); });
   };
   hotkey_listener_ = std::make_unique<triggers::HotkeyListener>(
       [post] {
         post({HookEvent::Kind::hotkey, {}, {}});
       },
-      post_status,
-      [gate] {
-        return gate->call(false, [](RadialInputApp& app) { return app.overlay().is_input_capture_active(); });
-      },
-      post_overlay_key, insertion_->key_hold());
+      post_status, overlay_holds_keyboard, post_overlay_key, insertion_->key_hold());
   // Presses and releases carry the point where the hook saw them, for the clicks given back.
   mouse_listener_ = std::make_unique<triggers::MouseButtonListener>(
       [post](const std::string& trigger, win::POINT at) {
-        post({HookEvent::Kind::mouse, trigger, {at.x, at.y, 0, 0}});
+        post({HookEvent::Kind::mouse, trigger, {at.x, at.y}});
       },
       post_status,
       [gate](std::string_view trigger) {
@@ -55,7 +59,7 @@ void RadialInputApp::make_hook_listeners() {
                           [&](RadialInputApp& app) { return app.should_block_mouse_trigger(trigger); });
       },
       [post](const std::string& name, win::POINT at) {
-        post({HookEvent::Kind::mouse_event, name, {at.x, at.y, 0, 0}});
+        post({HookEvent::Kind::mouse_event, name, {at.x, at.y}});
       },
       [gate](std::string_view name) {
         return gate->call(false, [&](RadialInputApp& app) { return app.should_block_mouse_event(name); });
@@ -67,7 +71,7 @@ void RadialInputApp::make_hook_listeners() {
                  !app.hotkey_listener_->is_overlay_keyboard_lock_active();
         });
       },
-      post_overlay_key, post_status, insertion_->key_hold());
+      post_overlay_key, post_status, insertion_->key_hold(), overlay_holds_keyboard);
 
   publish_hook_state();
 }
@@ -100,9 +104,10 @@ bool RadialInputApp::right_hold_selection_enabled() const {
   return (mode != nullptr ? config::text_form(*mode) : "direct") == "right_hold_release";
 }
 
-bool RadialInputApp::overlay_captures_cursor() const {
+bool RadialInputApp::overlay_captures_cursor(std::optional<platform::ScreenPoint> at) const {
   try {
-    return overlay_->is_input_capture_active() && overlay_->contains_screen_point(platform::get_cursor_pos());
+    return overlay_->is_input_capture_active() &&
+           overlay_->contains_screen_point(at.value_or(platform::get_cursor_pos()));
   } catch (...) {
     return false;
   }

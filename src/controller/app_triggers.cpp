@@ -130,8 +130,8 @@ void RadialInputApp::handle_mouse_event(const std::string& name, std::optional<p
     begin_right_hold_selection(at);
   } else if (name == "mouse_right_up" && (right_hold_pending_ || right_hold_active_)) {
     finish_right_hold_selection(at);
-  } else if (overlay_captures_cursor()) {
-    overlay_->handle_locked_mouse_event(name);
+  } else if (overlay_captures_cursor(at)) {
+    overlay_->handle_locked_mouse_event(name, at);
   }
   // Otherwise the swallowed event is dropped.
 }
@@ -178,7 +178,7 @@ void RadialInputApp::finish_right_hold_selection(std::optional<platform::ScreenP
   right_hold_pending_ = false;
   right_hold_active_ = false;
   if (was_active) {
-    overlay_->finish_right_hold_selection();
+    overlay_->finish_right_hold_selection(at);
   } else if (was_pending) {
     // Released before the delay: the swallowed click goes back where it happened, down at the
     // press and up at the release.

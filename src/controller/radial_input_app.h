@@ -42,6 +42,7 @@
 // Timing of the event pump.
 inline constexpr int EVENT_PUMP_MS = 30;
 inline constexpr double OVERLAY_KEY_REPEAT_S = 0.05;
+inline constexpr std::uint32_t OVERLAY_KEY_REPEAT_MS = 50;  // the same on the hook's clock
 
 // Timing of the triggers.
 inline constexpr int RIGHT_HOLD_DELAY_MS = 180;     // a right press held this long opens the overlay
@@ -115,7 +116,8 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   const triggers::PublishedHookState& hook_state() const { return hook_state_; }
   void publish_hook_state() override;  // after every change of config or of the trigger field
   bool right_hold_selection_enabled() const;
-  bool overlay_captures_cursor() const;
+  // The overlay holds the input and the point (none: the cursor) lies over it.
+  bool overlay_captures_cursor(std::optional<platform::ScreenPoint> at = std::nullopt) const;
   bool cursor_is_in_work_area() const;
   bool should_block_mouse_trigger(std::string_view normal) const;  // a trigger in normal form
   bool should_block_mouse_event(std::string_view name) const;
@@ -201,6 +203,7 @@ class RadialInputApp : private overlay::OverlayHost, private SettingsHost {
   bool draining_app_events_ = false;  // a handler's nested event loop must not drain again
   std::optional<std::array<long long, 4>> last_overlay_key_signature_;
   double last_overlay_key_time_ = 0.0;
+  std::optional<std::uint32_t> last_overlay_key_hook_time_;  // milliseconds, when the hook gave it
   double ignore_hotkey_until_ = 0.0;
   std::pair<int, int> right_hold_origin_{0, 0};
   platform::ScreenPoint right_hold_press_;  // where the hook saw the right press of the hold

@@ -45,8 +45,11 @@ std::string RadialOverlay::on_key(const triggers::KeyEvent& event) {
   return "break";
 }
 
-bool RadialOverlay::handle_global_key(int vk, int modifiers, int scan_code, int flags) {
+bool RadialOverlay::handle_global_key(int vk, int modifiers, int scan_code, int flags,
+                                      std::optional<overlay::ScreenPoint> at) {
   if (!visible) return false;
+  // A key handed on late acts where the pointer was when it was pressed, not where it is now.
+  if (at) follow_point(*at);
   if (triggers::hotkey_matches_vk(host->configured_trigger(), vk, modifiers)) {
     // The hotkey hook may still post the same press as a "hotkey" event: it must not reopen.
     host->ignore_hotkey_until(host->now() + kHotkeyReopenGuardS);

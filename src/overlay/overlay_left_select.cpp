@@ -23,25 +23,18 @@ void RadialOverlay::begin_left_selection() {
   begin_radial_left_selection();
 }
 
-void RadialOverlay::begin_square_left_selection() {
+void RadialOverlay::begin_square_left_selection(std::optional<overlay::ScreenPoint> at) {
   if (uses_right_hold_selection()) return;
   left_selection_pending = true;
-  mouse = platform::get_cursor_pos();
+  mouse = at.value_or(platform::get_cursor_pos());
   update_hover_selection();
   draw();
 }
 
-void RadialOverlay::begin_radial_left_selection() {
+void RadialOverlay::begin_radial_left_selection(std::optional<overlay::ScreenPoint> at) {
   if (uses_right_hold_selection()) return;
-  const overlay::VisualSignature before = visual_state_signature();
   left_selection_pending = true;
-  mouse = platform::get_cursor_pos();
-  update_hover_selection();
-  if (visual_state_signature() != before) {
-    draw();
-  } else {
-    update_pointer_line();
-  }
+  follow_point(at.value_or(platform::get_cursor_pos()));
 }
 
 void RadialOverlay::finish_left_selection() {

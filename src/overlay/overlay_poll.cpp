@@ -53,6 +53,17 @@ void RadialOverlay::update_hover_selection() {
   hover_center_segment = center_segment;
 }
 
+void RadialOverlay::follow_point(overlay::ScreenPoint point) {
+  const overlay::VisualSignature before = visual_state_signature();
+  mouse = point;
+  update_hover_selection();
+  if (visual_state_signature() != before) {
+    draw();
+  } else {
+    update_pointer_line();
+  }
+}
+
 void RadialOverlay::update_pointer_line() {
   if (is_square_mode() || !canvas || !pointer_line_id) return;
   const overlay::ScreenRect origin = screen.get();

@@ -13,9 +13,9 @@ bool has_center_segments(const Json& config) {
 
 }  // namespace
 
-void RadialOverlay::finish_right_hold_selection() {
+void RadialOverlay::finish_right_hold_selection(std::optional<overlay::ScreenPoint> at) {
   if (!visible) return;
-  mouse = platform::get_cursor_pos();
+  mouse = at.value_or(platform::get_cursor_pos());
   // Hidden first, the status after, in every branch that closes with a status.
   auto close_with = [this](const char* status) {
     hide();
@@ -53,19 +53,21 @@ void RadialOverlay::finish_right_hold_selection() {
   if (visible) close_with("未选中词条");
 }
 
-bool RadialOverlay::handle_locked_mouse_event(const std::string& event) {
+bool RadialOverlay::handle_locked_mouse_event(const std::string& event,
+                                              std::optional<overlay::ScreenPoint> at) {
   if (!visible) return false;
-  if (is_square_mode()) return handle_square_locked_mouse_event(event);
-  return handle_radial_locked_mouse_event(event);
+  const overlay::ScreenPoint point = at.value_or(platform::get_cursor_pos());
+  if (is_square_mode()) return handle_square_locked_mouse_event(event, point);
+  return handle_radial_locked_mouse_event(event, point);
 }
 
-bool RadialOverlay::handle_square_locked_mouse_event(const std::string& event) {
+bool RadialOverlay::handle_square_locked_mouse_event(const std::string& event, overlay::ScreenPoint at) {
   if (event == "mouse_left_down") {
-    begin_square_left_selection();
+    begin_square_left_selection(at);
     return true;
   }
   if (event == "mouse_left_up") {
-    mouse = platform::get_cursor_pos();
+    mouse = at;
     update_hover_selection();
     finish_square_left_selection();
     return true;
@@ -75,19 +77,19 @@ bool RadialOverlay::handle_square_locked_mouse_event(const std::string& event) {
     return true;
   }
   if (event.rfind("mouse_", 0) != 0) return false;
-  mouse = platform::get_cursor_pos();
+  mouse = at;
   update_hover_selection();
   draw();
   return true;
 }
 
-bool RadialOverlay::handle_radial_locked_mouse_event(const std::string& event) {
+bool RadialOverlay::handle_radial_locked_mouse_event(const std::string& event, overlay::ScreenPoint at) {
   if (event == "mouse_left_down") {
-    begin_radial_left_selection();
+    begin_radial_left_selection(at);
     return true;
   }
   if (event == "mouse_left_up") {
-    mouse = platform::get_cursor_pos();
+    mouse = at;
     update_hover_selection();
     finish_radial_left_selection();
     return true;
@@ -97,13 +99,6 @@ bool RadialOverlay::handle_radial_locked_mouse_event(const std::string& event) {
     return true;
   }
   if (event.rfind("mouse_", 0) != 0) return false;
-  const overlay::VisualSignature before = visual_state_signature();
-  mouse = platform::get_cursor_pos();
-  update_hover_selection();
-  if (visual_state_signature() != before) {
-    draw();
-  } else {
-    update_pointer_line();
-  }
+  follow_point(at);
   return true;
 }

@@ -193,6 +193,9 @@ class RadialOverlay {
   overlay::VisualSignature visual_state_signature() const;
   void update_hover_selection();
   void update_pointer_line();
+  // A choice's own point (where the user clicked, pressed a key or let go): the hover follows it,
+  // and the picture when that changed what it shows.
+  void follow_point(overlay::ScreenPoint point);
   void check_hover_auto_input();
   // Activation of ring items, the centre disc and mouse-button shortcuts.
   void insert_word_from(int ring_index, int segment_index, bool force_hide = false);
@@ -204,7 +207,9 @@ class RadialOverlay {
   bool handle_mouse_trigger(std::string_view trigger);
   // Keys: the window road (Tk key events; answers "break") and the hook road.
   std::string on_key(const triggers::KeyEvent& event);
-  bool handle_global_key(int vk, int modifiers, int scan_code = 0, int flags = 0);
+  // at: where the pointer was at the key, as the hook saw it.
+  bool handle_global_key(int vk, int modifiers, int scan_code = 0, int flags = 0,
+                         std::optional<overlay::ScreenPoint> at = std::nullopt);
   // The window's bindings, kept alive with the overlay.
   std::vector<tk::Command> window_commands;
 
@@ -227,24 +232,28 @@ class RadialOverlay {
   void square_move_ring(int delta);
   void switch_square_ring(int index, bool enter_items = true);
   void perform_square_selection(std::optional<int> index = std::nullopt, bool force_hide = false);
-  // Left button: the window's handlers (also the placement editor's) and both roads' steps.
+  // Left button: the window's handlers (also the placement editor's) and both roads' steps. A
+  // press without a point is taken at the cursor.
   bool left_selection_pending = false;
   void on_left_press();
   void on_left_drag();
   void on_left_release();
   void begin_left_selection();
-  void begin_square_left_selection();
-  void begin_radial_left_selection();
+  void begin_square_left_selection(std::optional<overlay::ScreenPoint> at = std::nullopt);
+  void begin_radial_left_selection(std::optional<overlay::ScreenPoint> at = std::nullopt);
   void finish_left_selection();
   void finish_square_left_selection();
   void finish_radial_left_selection();
   void perform_square_click();
-  // The end of a right-button hold: chooses what lies under the cursor and closes.
-  void finish_right_hold_selection();
-  // Button states the mouse hook swallowed; true when the name was handled.
-  bool handle_locked_mouse_event(const std::string& event);
-  bool handle_square_locked_mouse_event(const std::string& event);
-  bool handle_radial_locked_mouse_event(const std::string& event);
+  // The end of a right-button hold: chooses what lies under the release point (none: the cursor)
+  // and closes.
+  void finish_right_hold_selection(std::optional<overlay::ScreenPoint> at = std::nullopt);
+  // Button states the mouse hook swallowed, at the point where the hook saw them (none: the
+  // cursor); true when the name was handled.
+  bool handle_locked_mouse_event(const std::string& event,
+                                 std::optional<overlay::ScreenPoint> at = std::nullopt);
+  bool handle_square_locked_mouse_event(const std::string& event, overlay::ScreenPoint at);
+  bool handle_radial_locked_mouse_event(const std::string& event, overlay::ScreenPoint at);
   // Fixed-placement editor: the overlay as a still picture that the user drags.
   std::string placement_button_pending;  // "", "confirm" or "cancel"
   bool placement_drag_active = false;

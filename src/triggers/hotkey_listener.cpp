@@ -55,7 +55,7 @@ void report_press(const HotkeyListener::Callbacks& callbacks) {
 
 // The capture path: the overlay, or a transition window, holds the keyboard.
 bool decide_captured(const HotkeyListener::Callbacks& callbacks, HotkeyKeyState& state,
-                     const KeyRecord& event, ParsedHotkey trigger, bool down) {
+                     const KeyRecord& event, ParsedHotkey trigger, bool down, bool repeat) {
   if (is_windows_key(event.vk)) return false;
   const bool tracked = event.vk < state.win_passthrough_keys.size();
   if (!down && tracked && state.win_passthrough_keys.test(event.vk)) {
@@ -81,8 +81,8 @@ bool decide_captured(const HotkeyListener::Callbacks& callbacks, HotkeyKeyState&
   }
   if (!down && is_trigger_key) state.hotkey_down = false;
   if (down && callbacks.on_overlay_key)
-    callbacks.on_overlay_key(static_cast<int>(event.vk), held, static_cast<int>(event.scan_code),
-                             static_cast<int>(event.flags));
+    callbacks.on_overlay_key(CapturedKey{static_cast<int>(event.vk), held, static_cast<int>(event.scan_code),
+                                         static_cast<int>(event.flags), event.time, repeat, cursor_now()});
   return true;
 }
 
@@ -98,7 +98,8 @@ bool decide_normal(const HotkeyListener::Callbacks& callbacks, const std::functi
   // Only the trigger's own key can match, so no other key reads the modifiers.
   if (!is_trigger_key) return false;
   if (state.hotkey_down) return true;  // a repeat of the held trigger
-  // The user's hands for physical keys; our own keys (a held key sent again) set the key state.
+  // The user's hands for the user's keys; our other keys (held keys sent without a marker) set
+  // the key state.
   const int held = own ? platform::current_keyboard_modifiers() : state.modifiers.mask();
   if (held != trigger.modifiers) return false;
   state.hotkey_down = true;
@@ -117,6 +118,13 @@ bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::
     const bool down = is_key_down_message(event.message);
     if (!down && !is_key_up_message(event.message)) return false;
     const bool own = is_own_key_input(event.flags, event.extra_info);
+    // Held keys sent again are the user's, typed a little earlier; the marker is ours alone.
+    const bool replayed =
+        own && event.vk != KEY_HOLD_MARKER_VK && callbacks.key_hold && callbacks.key_hold->replaying();
+    if (!replayed) state.replay_opened = false;
+    const bool user = !own || replayed;
+    const bool tracked = event.vk < state.keys_down.size();
+    const bool repeat = down && tracked && state.keys_down.test(event.vk);
     const bool overlay_active = callbacks.is_overlay_active && callbacks.is_overlay_active();
     if (overlay_active) state.transition_capture_until = 0.0;
     // The clock is read only while a window may be open.
@@ -130,14 +138,20 @@ bool decide_hotkey_event(const HotkeyListener::Callbacks& callbacks, const std::
     }
 
     bool swallow = false;
-    if (capturing && !own) {
-      swallow = decide_captured(callbacks, state, event, trigger, down);
+    // Our own keys never take the capture path; held keys sent again after the trigger they
+    // fired do, as they did when typed.
+    if (capturing && (!own || (replayed && state.replay_opened))) {
+      swallow = decide_captured(callbacks, state, event, trigger, down, repeat);
+      if (callbacks.key_hold) callbacks.key_hold->note_captured(event.vk, down, swallow);
     } else {
-      win::KBDLLHOOKSTRUCT key{event.vk, event.scan_code, event.flags, 0, event.extra_info};
+      win::KBDLLHOOKSTRUCT key{event.vk, event.scan_code, event.flags, event.time, event.extra_info};
+      const std::uint64_t presses = callbacks.presses->reported.load();
       swallow = (callbacks.key_hold && callbacks.key_hold->take(event.message, key)) ||
-                decide_normal(callbacks, clock, state, event, trigger, down, own);
+                decide_normal(callbacks, clock, state, event, trigger, down, !user);
+      if (replayed && callbacks.presses->reported.load() != presses) state.replay_opened = true;
     }
-    state.modifiers.observe(event.vk, down, own, swallow);
+    state.modifiers.observe(event.vk, down, !user, swallow);
+    if (user && tracked) state.keys_down.set(event.vk, down);
     return swallow;
   } catch (...) {
     // A failing predicate or callback passes the event on.
@@ -207,8 +221,8 @@ void HotkeyListener::start(std::string_view hotkey_text) {
     if (!is_key_down_message(message) && !is_key_up_message(message)) return HookVerdict{};
     const auto& key = *reinterpret_cast<const win::KBDLLHOOKSTRUCT*>(event);
     const bool swallow = decide_hotkey_event(
-        *callbacks, clock, *state, KeyRecord{message, key.vkCode, key.scanCode, key.flags, key.dwExtraInfo},
-        trigger);
+        *callbacks, clock, *state,
+        KeyRecord{message, key.vkCode, key.scanCode, key.flags, key.dwExtraInfo, key.time}, trigger);
     return HookVerdict{swallow, hotkey_work_due(*callbacks, *state)};
   };
   handlers.due_work = [callbacks = callbacks_, state] { send_due_hotkey_work(*callbacks, *state); };

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/winapi.h"
+#include "triggers/captured_key.h"
 #include "triggers/hook_run.h"
 #include "triggers/key_hold.h"
 #include "triggers/modifier_tracker.h"
@@ -32,7 +33,12 @@ struct HotkeyKeyState {
   std::uint64_t transition_press = 0;
   // Keys that went down with a Windows key held during capture; their key-ups pass too.
   std::bitset<256> win_passthrough_keys;
+  // The user's keys that are down: a key-down of one of them is a held key repeating.
+  std::bitset<256> keys_down;
   ModifierTracker modifiers;
+  // A held key sent again fired the trigger: the rest of its batch goes to the overlay it opens,
+  // as the keys did when they were typed after the trigger.
+  bool replay_opened = false;
   bool capturing = false;  // the overlay or a transition window held the keyboard at the last event
   // Shift, Ctrl and Alt (MOD_*) of a press, released by the loop once the procedure has returned.
   int release_due = 0;
@@ -50,7 +56,7 @@ class HotkeyListener {
   using OnHotkey = std::function<void()>;
   using OnStatus = std::function<void(const std::string& text)>;
   using IsOverlayActive = std::function<bool()>;
-  using OnOverlayKey = std::function<void(int vk, int modifiers, int scan_code, int flags)>;
+  using OnOverlayKey = std::function<void(const CapturedKey& key)>;
 
   HotkeyListener(OnHotkey on_hotkey, OnStatus on_status, IsOverlayActive is_overlay_active = {},
                  OnOverlayKey on_overlay_key = {}, std::shared_ptr<KeyHold> key_hold = {});
@@ -120,6 +126,7 @@ struct KeyRecord {
   win::DWORD scan_code = 0;
   win::DWORD flags = 0;
   win::ULONG_PTR extra_info = 0;
+  win::DWORD time = 0;  // the hook's event time, milliseconds
 };
 // Sends nothing and allocates nothing itself (the callbacks are the owner's): what must be sent
 // is left due.

@@ -18,16 +18,24 @@ bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callback
       state.capturing = active;
       state.modifiers.reset();
     }
+    const bool tracked = event->vkCode < state.keys_down.size();
     bool swallow = false;
-    if (!active) {
-      swallow = callbacks.key_hold && callbacks.key_hold->take(message, *event);
-    } else if (!own) {
+    if (!active || own) {
+      // The hold sees our own keys too: its marker ends it. A key the other hook captures for
+      // the overlay after this one (hooks run in the order they were installed) is not the hold's.
+      const bool held_elsewhere = !own && !active && callbacks.holds_keyboard && callbacks.holds_keyboard();
+      swallow = !held_elsewhere && callbacks.key_hold && callbacks.key_hold->take(message, *event);
+    } else {
+      const bool repeat = down && tracked && state.keys_down.test(event->vkCode);
       if (down && callbacks.on_key)
-        callbacks.on_key(static_cast<int>(event->vkCode), state.modifiers.mask(),
-                         static_cast<int>(event->scanCode), static_cast<int>(event->flags));
+        callbacks.on_key(CapturedKey{static_cast<int>(event->vkCode), state.modifiers.mask(),
+                                     static_cast<int>(event->scanCode), static_cast<int>(event->flags),
+                                     event->time, repeat, cursor_now()});
       swallow = true;
+      if (callbacks.key_hold) callbacks.key_hold->note_captured(event->vkCode, down, swallow);
     }
     state.modifiers.observe(event->vkCode, down, own, swallow);
+    if (!own && tracked) state.keys_down.set(event->vkCode, down);
     return swallow;
   } catch (...) {
     // A failing predicate or callback passes the event on.
@@ -36,9 +44,10 @@ bool decide_overlay_key_event(const OverlayKeyboardListener::Callbacks& callback
 }
 
 OverlayKeyboardListener::OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status,
-                                                 std::shared_ptr<KeyHold> key_hold)
-    : callbacks_(std::make_shared<const Callbacks>(
-          Callbacks{std::move(is_active), std::move(on_key), std::move(on_status), std::move(key_hold)})) {}
+                                                 std::shared_ptr<KeyHold> key_hold, IsActive holds_keyboard)
+    : callbacks_(std::make_shared<const Callbacks>(Callbacks{std::move(is_active), std::move(on_key),
+                                                             std::move(on_status), std::move(key_hold),
+                                                             std::move(holds_keyboard)})) {}
 
 OverlayKeyboardListener::~OverlayKeyboardListener() {
   stop();

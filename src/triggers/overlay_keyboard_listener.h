@@ -3,11 +3,13 @@
 // own while its activity predicate holds, and reports each key-down.
 #pragma once
 
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/winapi.h"
+#include "triggers/captured_key.h"
 #include "triggers/hook_run.h"
 #include "triggers/key_hold.h"
 #include "triggers/modifier_tracker.h"
@@ -17,11 +19,13 @@ namespace triggers {
 class OverlayKeyboardListener {
  public:
   using IsActive = std::function<bool()>;
-  using OnKey = std::function<void(int vk, int modifiers, int scan_code, int flags)>;
+  using OnKey = std::function<void(const CapturedKey& key)>;
   using OnStatus = std::function<void(const std::string& text)>;
 
+  // holds_keyboard: the overlay holds the keyboard, whichever hook captures it; while it does,
+  // no key is the hold's. None: while this listener captures.
   OverlayKeyboardListener(IsActive is_active, OnKey on_key, OnStatus on_status,
-                          std::shared_ptr<KeyHold> key_hold = {});
+                          std::shared_ptr<KeyHold> key_hold = {}, IsActive holds_keyboard = {});
   ~OverlayKeyboardListener();
   OverlayKeyboardListener(const OverlayKeyboardListener&) = delete;
   OverlayKeyboardListener& operator=(const OverlayKeyboardListener&) = delete;
@@ -44,11 +48,14 @@ class OverlayKeyboardListener {
     OnKey on_key;
     OnStatus on_status;
     std::shared_ptr<KeyHold> key_hold;  // none: nothing is held
+    IsActive holds_keyboard;
   };
 
   // What the decision keeps from one key event to the next; one per run, hook thread only.
   struct KeyState {
     ModifierTracker modifiers;
+    // The user's keys that are down: a key-down of one of them is a held key repeating.
+    std::bitset<256> keys_down;
     bool capturing = false;  // the predicate held at the last event
   };
 

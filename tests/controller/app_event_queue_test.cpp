@@ -32,17 +32,19 @@ TEST(AppEventQueue, HookAndOrdinaryPosts_ComeOutInPostingOrder_AsTheEventsTheySt
   queue.push(HookEvent{HookEvent::Kind::status, "快捷键已启用：ctrl+alt+space", {}});
   queue.push(AppEvent{"tray_menu", {}});
   queue.push(HookEvent{HookEvent::Kind::hotkey, {}, {}});
-  queue.push(HookEvent{HookEvent::Kind::overlay_key, {}, {65, 4, 30, 128}});
+  queue.push(HookEvent{HookEvent::Kind::overlay_key, {}, {65, 4, 30, 128, 5000, 1, 300, 200}, true});
+  queue.push(HookEvent{HookEvent::Kind::overlay_key, {}, {66, 0, 48, 0, 5010, 0, 0, 0}, false});
   queue.push(AppEvent{"overlay_key", {Json(13), Json(0)}});
   queue.push(HookEvent{HookEvent::Kind::mouse, "double+mouse_middle", {-1920, 1079, 0, 0}});
   queue.push(HookEvent{HookEvent::Kind::mouse_event, "mouse_right_down", {5, 6, 0, 0}});
   queue.push(AppEvent{"tray_show_settings", {}});
-  EXPECT_EQ(queue.size(), 8u);
+  EXPECT_EQ(queue.size(), 9u);
   EXPECT_EQ(drain(queue), (std::vector<std::string>{
                               "status 快捷键已启用：ctrl+alt+space",
                               "tray_menu",
                               "hotkey",
-                              "overlay_key 65 4 30 128",
+                              "overlay_key 65 4 30 128 5000 1 300 200",
+                              "overlay_key 66 0 48 0 5010 0",
                               "overlay_key 13 0",
                               "mouse double+mouse_middle -1920 1079",
                               "mouse_event mouse_right_down 5 6",
@@ -56,7 +58,7 @@ TEST(AppEventQueue, FullHookLane_OverflowGoesTheOrdinaryWay_NothingLostNorReorde
   std::vector<std::string> expected;
   const auto post_key = [&](int vk) {
     queue.push(key(vk));
-    expected.push_back("overlay_key " + std::to_string(vk) + " 0 0 0");
+    expected.push_back("overlay_key " + std::to_string(vk) + " 0 0 0 0 0");
   };
   // Half drained first, so the ring has wrapped when it fills.
   for (int vk = 0; vk < 100; ++vk) post_key(vk);

@@ -117,6 +117,16 @@ TEST_F(EventPump, OverlayKeyRepeats_AreDroppedWithin50ms_OfTheLastKeyHandedOn) {
       {"other flags are another key", 10.090, {65, 2, 30, 1}, true},
       {"vk and modifiers only", 20.000, {65, 2}, true},
       {"same with zeros written out", 20.010, {65, 2, 0, 0}, false},
+      // With the hook's own time (ms) and whether the key was down already.
+      {"first key, hook-timed", 30.000, {65, 2, 30, 0, 1000, 0}, true},
+      {"its repeat 30 ms later by the hook, handed over a second late",
+       31.000,
+       {65, 2, 30, 0, 1030, 1},
+       false},
+      {"a repeat 60 ms after it by the hook, handed over at once", 31.001, {65, 2, 30, 0, 1060, 1}, true},
+      {"a press of its own 20 ms later: a key-up came between", 31.002, {65, 2, 30, 0, 1080, 0}, true},
+      {"a key just before the hook's clock wraps", 40.000, {66, 0, 48, 0, -16, 0}, true},
+      {"its repeat just after", 40.001, {66, 0, 48, 0, 16, 1}, false},
   };
   for (const Row& row : rows) {
     now = row.time;

@@ -99,8 +99,10 @@ TEST_F(AppHooks, MouseTriggerConfigured_OverlayKeyboardHookTakesTheKeys_WhileThe
   const std::vector<AppEvent> events = take_events(1);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, "overlay_key");
-  ASSERT_EQ(events[0].args.size(), 4u);
+  ASSERT_EQ(events[0].args.size(), 8u) << "the key, its time, whether it repeats, the cursor";
   EXPECT_EQ(events[0].args[0].get<int>(), 'A');
+  EXPECT_EQ(events[0].args[6].get<int>(), desk.cursor().x);
+  EXPECT_EQ(events[0].args[7].get<int>(), desk.cursor().y);
   EXPECT_EQ(desk.received_text(target), "");
 
   app->overlay().capture_paused = true;

@@ -148,6 +148,39 @@ TEST(SimHooks, PhysicalKeys_CarryScanCodesAndTheKeyMessagesOfWindows) {
   EXPECT_LT(win::GetAsyncKeyState(win::VK_CONTROL), 0) << "the side-independent code follows either key";
 }
 
+// As on Windows, an event's time is when it happened, not when a hook got round to it, and a held
+// key repeats its key-down at the keyboard's rate (by default the first after 500 ms, then one
+// every 33 ms) until its one key-up; each repeat types its character again.
+TEST(SimHooks, EventTimes_AreWhenTheInputHappened_AndAHeldKeyRepeatsAtTheKeyboardsRate) {
+  sim::Desktop desk;
+  const win::HWND target = desk.create_window("notes");
+  desk.activate(target);
+  std::atomic<bool> slow{true};
+  HookThread hook(win::WH_KEYBOARD_LL, [&](win::WPARAM, win::LPARAM) {
+    if (slow.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    return false;
+  });
+  desk.press("x");  // the hook takes its time over the first event: the second still came at once
+  desk.hold_key('A', 3);
+  win::INPUT stamped = key_input('B', 0, 0);
+  stamped.ki.time = 1;  // a time of the sender's own, kept as given
+  ASSERT_EQ(win::SendInput(1, &stamped, sizeof(win::INPUT)), 1u);
+  ASSERT_TRUE(desk.settle());
+  const auto seen = hook.seen();
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_LT(seen[1].key.time - seen[0].key.time, 100u) << "the key-up of x was not late";
+  const win::DWORD press = seen[2].key.time;
+  std::vector<win::DWORD> after;
+  for (std::size_t i = 2; i < 7; ++i) {
+    EXPECT_EQ(seen[i].message, i < 6 ? win::WM_KEYDOWN : win::WM_KEYUP);
+    after.push_back(seen[i].key.time - press);
+  }
+  EXPECT_EQ(after, (std::vector<win::DWORD>{0, 500, 533, 566, 599}));
+  EXPECT_EQ(seen[7].key.time, 1u);
+  EXPECT_EQ(desk.received_text(target), "xaaaab");
+  EXPECT_FALSE(desk.key_is_down('A'));
+}
+
 TEST(SimHooks, PartiallyAcceptedSendInput_IsReportedAndOnlyTheAcceptedEventsTravel) {
   sim::Desktop desk;
   const win::HWND target = desk.create_window("notes");

@@ -32,10 +32,10 @@ TEST(HookStress, ThousandsOfEvents_WhileTheUiThreadRepublishes_EveryPressIsRepor
   auto ignore = [](const std::string&) {};
 
   triggers::HotkeyListener hotkey([] {}, ignore, [&] { return visible.load() && !paused.load(); },
-                                  [&](int, int, int, int) { keys += 1; });
+                                  [&](const triggers::CapturedKey&) { keys += 1; });
   triggers::OverlayKeyboardListener overlay_keys(
       [&] { return visible.load() && !paused.load() && !hotkey.is_overlay_keyboard_lock_active(); },
-      [&](int, int, int, int) { keys += 1; }, ignore);
+      [&](const triggers::CapturedKey&) { keys += 1; }, ignore);
   triggers::MouseButtonListener mouse(
       [&](const std::string& trigger, win::POINT) {
         if (!trigger.starts_with("double+")) presses += 1;

@@ -43,8 +43,8 @@ struct Harness {
     HotkeyListener::OnOverlayKey on_key;
     if (with_optional_callbacks) {
       is_active = [this] { return overlay_active.load(); };
-      on_key = [this](int vk, int modifiers, int scan, int flags) {
-        record.add_key({vk, modifiers, scan, flags});
+      on_key = [this](const triggers::CapturedKey& key) {
+        record.add_key({key.vk, key.modifiers, key.scan_code, key.flags});
       };
     }
     listener = std::make_unique<HotkeyListener>(

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "listener_support.h"
@@ -27,8 +28,13 @@ using triggers::KeyHold;
 win::KBDLLHOOKSTRUCT key(win::DWORD vk, win::DWORD flags = 0, win::ULONG_PTR extra = 0) {
   return win::KBDLLHOOKSTRUCT{vk, 0, flags, 0, extra};
 }
-const win::KBDLLHOOKSTRUCT kMarker =
-    key(triggers::KEY_HOLD_MARKER_VK, win::LLKHF_INJECTED | win::LLKHF_UP, win::APP_INPUT_MARKER);
+// The marker of a sent batch as the hooks see it come back: its scan code tells the batch.
+win::KBDLLHOOKSTRUCT marker_of(const std::vector<win::INPUT>& call) {
+  win::KBDLLHOOKSTRUCT marker =
+      key(triggers::KEY_HOLD_MARKER_VK, win::LLKHF_INJECTED | win::LLKHF_UP, win::APP_INPUT_MARKER);
+  marker.scanCode = call.back().ki.wScan;
+  return marker;
+}
 
 // The records of one SendInput call as "A down", "A up", "marker".
 std::vector<std::string> described(const std::vector<win::INPUT>& call) {
@@ -65,7 +71,8 @@ TEST(KeyHold, HoldsPhysicalKeysInOrder_SendsThemWithAMarker_AndHoldsOnUntilItCom
   EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('D'))) << "typed before the marker is back: still held";
   EXPECT_TRUE(hold.holding());
   EXPECT_FALSE(hold.work_due());
-  EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker)) << "the marker is swallowed";
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, marker_of(desk.send_input_calls().back())))
+      << "the marker is swallowed";
   EXPECT_EQ(desk.send_input_calls().size(), 1u) << "nothing is sent from inside the hook";
   EXPECT_TRUE(hold.work_due());
   EXPECT_TRUE(hold.take(win::WM_KEYUP, key('D', win::LLKHF_UP))) << "typed before the due batch went out";
@@ -75,7 +82,7 @@ TEST(KeyHold, HoldsPhysicalKeysInOrder_SendsThemWithAMarker_AndHoldsOnUntilItCom
   EXPECT_EQ(described(desk.send_input_calls()[1]), (std::vector<std::string>{"D down", "D up", "marker"}));
   hold.send_due();
   EXPECT_EQ(desk.send_input_calls().size(), 2u) << "a batch goes out once";
-  EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker));
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, marker_of(desk.send_input_calls().back())));
   EXPECT_FALSE(hold.work_due()) << "nothing was held: the hold ends in the hook";
   EXPECT_FALSE(hold.holding());
   EXPECT_FALSE(hold.take(win::WM_KEYUP, key('D', win::LLKHF_UP)));
@@ -103,7 +110,7 @@ TEST(KeyHold, ABeginAfterTheRelease_KeepsHolding_UntilTheNextRelease) {
   hold.release();
   hold.begin();  // the overlay closed again before the marker came back
   EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('G')));
-  EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker));
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, marker_of(desk.send_input_calls().back())));
   hold.send_due();
   EXPECT_EQ(desk.send_input_calls().size(), 1u) << "G waits for the second release";
   EXPECT_TRUE(hold.holding());
@@ -119,7 +126,7 @@ TEST(KeyHold, ABeginBetweenTheMarkersReturnAndTheDueStep_KeepsTheKeysForTheNextR
   EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('F')));
   hold.release();
   EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('G')));
-  EXPECT_TRUE(hold.take(win::WM_KEYUP, kMarker));
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, marker_of(desk.send_input_calls().back())));
   ASSERT_TRUE(hold.work_due());
   hold.begin();  // the overlay closed again before the hook thread's loop came round
   hold.add_captured('H', 0, 0, 0);
@@ -157,6 +164,102 @@ TEST(KeyHold, PastItsRoom_AKeyPassesAsTyped_AndAHeldKeyDownAlwaysFindsRoomForIts
   ASSERT_TRUE(desk.settle());
   EXPECT_EQ(desk.received_text(target), std::string(pairs, 'A'));
   EXPECT_FALSE(desk.key_is_down(win::VK_LSHIFT)) << "no key is left down";
+}
+
+TEST(KeyHold, AMarkerNotBackInTime_EndsTheHold_WhatIsHeldGoesOutInOrder_AndItsLateReturnIsIgnored) {
+  sim::Desktop desk;
+  KeyHold hold;
+  double now = 100.0;
+  hold.clock = [&] { return now; };
+  hold.begin();
+  ASSERT_TRUE(hold.take(win::WM_KEYDOWN, key('A')));
+  hold.release();
+  ASSERT_EQ(desk.send_input_calls().size(), 1u);
+  const win::KBDLLHOOKSTRUCT lost = marker_of(desk.send_input_calls()[0]);
+  EXPECT_TRUE(hold.replaying()) << "our keys passing now are the held ones";
+  EXPECT_TRUE(hold.take(win::WM_KEYDOWN, key('B')));
+  now += triggers::KEY_HOLD_MARKER_BOUND_S - 0.01;
+  hold.end_overdue();
+  EXPECT_TRUE(hold.holding()) << "still within the bound";
+  now += 0.02;
+  hold.end_overdue();
+  EXPECT_FALSE(hold.holding());
+  EXPECT_FALSE(hold.replaying());
+  ASSERT_EQ(desk.send_input_calls().size(), 2u);
+  EXPECT_EQ(described(desk.send_input_calls()[1]), (std::vector<std::string>{"B down"}))
+      << "no marker to wait for";
+  EXPECT_FALSE(hold.take(win::WM_KEYUP, key('B', win::LLKHF_UP))) << "keys pass again";
+
+  // The next hold neither waits for the lost marker nor ends when it shows up late.
+  hold.begin();
+  hold.release();
+  EXPECT_FALSE(hold.holding()) << "nothing held, nothing in flight";
+  hold.begin();
+  ASSERT_TRUE(hold.take(win::WM_KEYDOWN, key('C')));
+  hold.release();
+  ASSERT_EQ(desk.send_input_calls().size(), 3u);
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, lost)) << "a marker of ours is swallowed, late or not";
+  EXPECT_TRUE(hold.holding()) << "the late one ends nothing";
+  EXPECT_TRUE(hold.take(win::WM_KEYUP, marker_of(desk.send_input_calls()[2])));
+  EXPECT_FALSE(hold.holding());
+}
+
+TEST(KeyHold, AModifierACaptureSwallowed_IsPressedAgainRightBeforeTheFirstKeyTypedWithIt) {
+  struct Row {
+    const char* name;
+    std::vector<std::pair<win::DWORD, bool>> held;   // physical keys while the hold is on
+    std::vector<std::pair<win::DWORD, bool>> after;  // physical keys once it has ended
+    std::vector<std::string> sent;                   // every record sent, batches joined
+  };
+  const std::vector<Row> rows = {
+      {"a key held, Shift let go after it",
+       {{'H', true}, {'H', false}, {win::VK_LSHIFT, false}},
+       {},
+       {"\xA0 down", "H down", "H up", "\xA0 up", "marker"}},
+      {"Shift let go before the key",
+       {{win::VK_LSHIFT, false}, {'H', true}},
+       {},
+       {"\xA0 up", "H down", "marker"}},
+      {"nothing held, a key typed later", {}, {{'H', true}}, {"\xA0 down", "H down", "marker"}},
+      {"nothing held, Shift let go alone", {}, {{win::VK_LSHIFT, false}, {'H', true}}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    sim::Desktop desk;
+    KeyHold hold;
+    hold.note_captured(win::VK_LSHIFT, true, true);  // swallowed while the overlay was open
+    hold.begin();
+    for (const auto& [vk, down] : row.held)
+      EXPECT_TRUE(hold.take(down ? win::WM_KEYDOWN : win::WM_KEYUP, key(vk, down ? 0 : win::LLKHF_UP)));
+    hold.release();
+    if (!desk.send_input_calls().empty()) hold.take(win::WM_KEYUP, marker_of(desk.send_input_calls().back()));
+    hold.send_due();
+    for (const auto& [vk, down] : row.after) {
+      hold.take(down ? win::WM_KEYDOWN : win::WM_KEYUP, key(vk, down ? 0 : win::LLKHF_UP));
+      hold.send_due();
+    }
+    std::vector<std::string> sent;
+    for (const auto& call : desk.send_input_calls())
+      for (const std::string& text : described(call)) sent.push_back(text);
+    EXPECT_EQ(sent, row.sent);
+  }
+}
+
+// Hooks run most recent first, and the hook threads install theirs in no fixed order: the overlay
+// keyboard hook may see a key before the hotkey hook captures it for the open overlay.
+TEST(KeyHold, WhileTheOverlayHoldsTheKeyboard_TheOverlayKeyboardHookTakesNothingForTheHold) {
+  sim::Desktop desk;
+  auto hold = std::make_shared<KeyHold>();
+  bool overlay_holds = true;
+  triggers::OverlayKeyboardListener listener([] { return false; }, [](const triggers::CapturedKey&) {},
+                                             [](const std::string&) {}, hold, [&] { return overlay_holds; });
+  hold->note_captured(win::VK_LSHIFT, true, true);  // a Shift the capture swallowed
+  EXPECT_FALSE(listener.handle_keyboard_event(win::WM_KEYDOWN, 'A', 0, 0, 0)) << "left to the capture";
+  hold->begin();  // the overlay closed and reopened while an earlier choice is on its way
+  EXPECT_FALSE(listener.handle_keyboard_event(win::WM_KEYDOWN, 'B', 0, 0, 0)) << "left to the capture";
+  EXPECT_TRUE(desk.send_input_calls().empty());
+  overlay_holds = false;
+  EXPECT_TRUE(listener.handle_keyboard_event(win::WM_KEYDOWN, 'C', 0, 0, 0)) << "closed: held";
 }
 
 // Stops the input road inside a hook's predicate while it is closed, so that a test can send
@@ -210,10 +313,10 @@ TEST(KeyHoldOnHookThreads, KeysTypedDuringTheHold_FollowTheChoiceInOrder_Nothing
     auto hold = std::make_shared<KeyHold>();
     RoadGate gate;
     const auto ignore = [](const std::string&) {};
-    triggers::OverlayKeyboardListener overlay_keys([&] { return gate.pass(); }, [](int, int, int, int) {},
-                                                   ignore, hold);
-    triggers::HotkeyListener hotkey([] {}, ignore, [&] { return gate.pass(); }, [](int, int, int, int) {},
-                                    hold);
+    triggers::OverlayKeyboardListener overlay_keys([&] { return gate.pass(); },
+                                                   [](const triggers::CapturedKey&) {}, ignore, hold);
+    triggers::HotkeyListener hotkey([] {}, ignore, [&] { return gate.pass(); },
+                                    [](const triggers::CapturedKey&) {}, hold);
     overlay_keys.start();
     if (row.with_hotkey_hook) hotkey.start("ctrl+alt+space");
     const std::size_t hooks = row.with_hotkey_hook ? 2 : 1;

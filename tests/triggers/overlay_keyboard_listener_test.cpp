@@ -29,8 +29,8 @@ struct Harness {
                                      asked += 1;
                                      return active.load();
                                    },
-                                   [this](int vk, int modifiers, int scan, int flags) {
-                                     record.add_key({vk, modifiers, scan, flags});
+                                   [this](const triggers::CapturedKey& key) {
+                                     record.add_key({key.vk, key.modifiers, key.scan_code, key.flags});
                                    },
                                    [this](const std::string& text) { record.add("status:" + text); }};
 };
@@ -99,11 +99,11 @@ TEST(OverlayKeyboardDecision, WhileActive_SwallowsEveryKeyButOwnInput_ReportsKey
 TEST(OverlayKeyboardDecision, FailingPredicateOrCallback_PassesTheEvent) {
   sim::Desktop desk;
   OverlayKeyboardListener failing_predicate([]() -> bool { throw std::runtime_error("predicate"); },
-                                            [](int, int, int, int) {}, [](const std::string&) {});
+                                            [](const triggers::CapturedKey&) {}, [](const std::string&) {});
   EXPECT_FALSE(failing_predicate.handle_keyboard_event(win::WM_KEYDOWN, 'A', 0, 0, 0));
-  OverlayKeyboardListener failing_report([] { return true; },
-                                         [](int, int, int, int) { throw std::runtime_error("on_key"); },
-                                         [](const std::string&) {});
+  OverlayKeyboardListener failing_report(
+      [] { return true; }, [](const triggers::CapturedKey&) { throw std::runtime_error("on_key"); },
+      [](const std::string&) {});
   EXPECT_FALSE(failing_report.handle_keyboard_event(win::WM_KEYDOWN, 'A', 0, 0, 0));
 }
 

@@ -115,6 +115,10 @@ struct InputEvent {
   std::string button;  // "left", "right", "middle", "x1", "x2" or empty
   int wheel = 0;
   win::ULONG_PTR extra = 0;
+  // The event's time stamp (milliseconds of the desktop's input clock), given when it is queued
+  // unless `timed` says it came with one.
+  win::DWORD time = 0;
+  bool timed = false;
 };
 
 struct TrayIcon {
@@ -223,7 +227,8 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // Keyboard and hooks.
   std::array<bool, 256> keys{};
-  std::vector<Hook> hooks;  // in installation order
+  win::DWORD last_input_time = 0;  // the input clock never goes back
+  std::vector<Hook> hooks;         // in installation order
   std::uint64_t next_hook = 0x30000;
   std::optional<win::DWORD> hook_refusal;
   std::deque<InputEvent> input_queue;

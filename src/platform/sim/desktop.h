@@ -161,6 +161,13 @@ class Desktop {
   // --- physical input: queued, then it travels the hook chains like real input ---
   void key_down(int vk);
   void key_up(int vk);
+  // The key goes down and is held while the keyboard repeats its key-down `repeats` times, then
+  // comes up. The events go in at once, stamped as a keyboard with Windows' default settings makes
+  // them: the first repeat KEY_REPEAT_DELAY_MS after the press, then one every
+  // KEY_REPEAT_INTERVAL_MS, the key-up one interval after the last. Later input is stamped after it.
+  static constexpr win::DWORD KEY_REPEAT_DELAY_MS = 500;
+  static constexpr win::DWORD KEY_REPEAT_INTERVAL_MS = 33;
+  void hold_key(int vk, int repeats);
   // Presses the modifiers in order, then the key, and releases them in reverse: "ctrl+alt+space".
   // Names: ctrl/alt/shift/win (the left keys), lctrl rctrl lalt ralt lshift rshift lwin rwin,
   // the key names of the key-name table and single characters.

@@ -38,17 +38,17 @@ void fill_key_call(const Core& core, const InputEvent& event, HookCall& call) {
   call.key.flags = event.key_flags | (event.injected ? win::LLKHF_INJECTED : 0) |
                    ((alt || (event.down && is_alt(event.vk))) && !ctrl ? win::LLKHF_ALTDOWN : 0) |
                    (event.down ? 0 : win::LLKHF_UP);
-  call.key.time = static_cast<win::DWORD>(core.elapsed_ms());
+  call.key.time = event.time;
   call.key.dwExtraInfo = event.extra;
 }
 
-void fill_mouse_call(const Core& core, const InputEvent& event, HookCall& call) {
+void fill_mouse_call(const InputEvent& event, HookCall& call) {
   call.is_key = false;
   call.message = event.mouse_message;
   call.mouse.pt = event.point;
   call.mouse.mouseData = event.mouse_data;
   call.mouse.flags = event.injected ? win::LLMHF_INJECTED : 0;
-  call.mouse.time = static_cast<win::DWORD>(core.elapsed_ms());
+  call.mouse.time = event.time;
   call.mouse.dwExtraInfo = event.extra;
 }
 
@@ -89,6 +89,9 @@ void run_hook_call(Core& core, const std::shared_ptr<HookCall>& call) {
 }
 
 void Core::enqueue_input(InputEvent event) {
+  // Stamped when it happens, as Windows stamps input, not when the hooks get round to it.
+  if (!event.timed) event.time = std::max(static_cast<win::DWORD>(elapsed_ms()), last_input_time);
+  last_input_time = std::max(last_input_time, event.time);
   input_queue.push_back(std::move(event));
   input_wake.notify_all();
 }
@@ -120,7 +123,7 @@ void Core::input_loop() {
       if (event.is_key) {
         fill_key_call(*this, event, *call);
       } else {
-        fill_mouse_call(*this, event, *call);
+        fill_mouse_call(event, *call);
       }
       rec->hook_calls.push_back(call);
       wake_thread(*rec);

@@ -169,6 +169,8 @@ UINT SendInput(UINT count, INPUT* inputs, int input_size) {
         event.vk = sim::detail::side_specific(ki.wVk);
         event.key_flags = (ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0 ? LLKHF_EXTENDED : 0;
       }
+      event.time = ki.time;  // zero: the system stamps it
+      event.timed = ki.time != 0;
       core->enqueue_input(std::move(event));
     } else if (input.type == INPUT_MOUSE) {
       const MOUSEINPUT& mi = input.mi;
@@ -250,6 +252,22 @@ void Desktop::key_down(int vk) {
 void Desktop::key_up(int vk) {
   std::lock_guard lock(core_->mutex);
   core_->enqueue_input(core_->physical_key(vk, false));
+}
+
+void Desktop::hold_key(int vk, int repeats) {
+  std::lock_guard lock(core_->mutex);
+  detail::InputEvent event = core_->physical_key(vk, true);
+  core_->enqueue_input(event);
+  win::DWORD at = core_->last_input_time + KEY_REPEAT_DELAY_MS;
+  event.timed = true;
+  for (int repeat = 0; repeat < repeats; ++repeat, at += KEY_REPEAT_INTERVAL_MS) {
+    event.time = at;
+    core_->enqueue_input(event);
+  }
+  detail::InputEvent up = core_->physical_key(vk, false);
+  up.timed = true;
+  up.time = repeats > 0 ? at : core_->last_input_time + KEY_REPEAT_INTERVAL_MS;
+  core_->enqueue_input(up);
 }
 
 void Desktop::press(const std::string& combo) {
