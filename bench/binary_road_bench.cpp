@@ -15,19 +15,12 @@
 #include <string>
 #include <system_error>
 
+#include "bench_data.h"
 #include "textimport/binary_extract.h"
 
 namespace {
 
-// An input file in the temporary folder, removed when the program ends.
-struct InputFile {
-  explicit InputFile(const std::string& name) : path(std::filesystem::temp_directory_path() / name) {}
-  ~InputFile() {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-  }
-  std::filesystem::path path;
-};
+using bench::InputFile;
 
 std::string ascii_word(std::mt19937& rng) {
   std::string word;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "../tests/textimport/word_file_builder.h"
+#include "bench_data.h"
 #include "textimport/import_limits.h"
 #include "textimport/rtf_extract.h"
 #include "textimport/value_splitting.h"
@@ -19,15 +20,7 @@
 
 namespace {
 
-// An input file in the temporary folder, removed when the program ends.
-struct InputFile {
-  explicit InputFile(const std::string& name) : path(std::filesystem::temp_directory_path() / name) {}
-  ~InputFile() {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-  }
-  std::filesystem::path path;
-};
+using bench::InputFile;
 
 void append_utf8(std::string& out, char32_t cp) {
   out += static_cast<char>(0xE0 | (cp >> 12));

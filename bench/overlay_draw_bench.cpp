@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench_data.h"
 #include "config/defaults.h"
 #include "overlay/radial_overlay.h"
 
 namespace {
+
+using bench::rings_of;
 
 struct Scene {
   tk::Interp interp;
@@ -39,17 +42,6 @@ struct Scene {
 Scene& scene() {
   static Scene s;
   return s;
-}
-
-Json rings_of(int rings, int items) {
-  Json list = Json::array();
-  for (int r = 0; r < rings; ++r) {
-    Json ring_items = Json::array();
-    for (int i = 0; i < items; ++i) ring_items.push_back("词条" + std::to_string(r * items + i));
-    list.push_back(Json{
-        {"name", "环" + std::to_string(r + 1)}, {"shortcut", std::to_string(r + 1)}, {"items", ring_items}});
-  }
-  return list;
 }
 
 void use(const Json& rings, const char* mode) {

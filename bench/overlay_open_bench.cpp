@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "config/constants.h"
 #include "config/defaults.h"
 #include "config/value.h"
@@ -24,6 +25,8 @@
 #include "platform/sim/desktop.h"
 
 namespace {
+
+using bench::rings_of;
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,17 +107,6 @@ struct Program {
     app->interp().update();
   }
 };
-
-Json rings_of(int rings, int items) {
-  Json list = Json::array();
-  for (int r = 0; r < rings; ++r) {
-    Json ring_items = Json::array();
-    for (int i = 0; i < items; ++i) ring_items.push_back("词条" + std::to_string(r * items + i));
-    list.push_back(Json{
-        {"name", "环" + std::to_string(r + 1)}, {"shortcut", std::to_string(r + 1)}, {"items", ring_items}});
-  }
-  return list;
-}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
