@@ -76,6 +76,7 @@ void RadialOverlay::draw_square() {
     for (const std::string& label : labels) {
       longest = std::max(longest, overlay::width_within(text_metrics, overlay::OverlayFont{size, true}, label,
                                                         available_cell_w - 82));
+      if (longest + 82 > available_cell_w) break;  // this size is too large already
     }
     const int needed_cell_w = std::max(92, longest + 82);
     if (needed_cell_w <= available_cell_w) {

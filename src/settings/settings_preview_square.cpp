@@ -127,9 +127,11 @@ void SettingsWindow::draw_square_preview(const std::string& canvas, double width
   for (int size = 9; size >= 6; --size) {
     int longest = 0;
     const int limit = static_cast<int>(std::floor(cell_w - 38));
-    for (const std::string& label : labels)
+    for (const std::string& label : labels) {
       longest = std::max(longest, overlay::width_within(overlay.text_metrics,
                                                         overlay::OverlayFont{size, true}, label, limit));
+      if (longest + 38 > cell_w) break;  // this size is too large already: no need to measure on
+    }
     label_font_size = size;
     if (longest + 38 <= cell_w) break;
   }
