@@ -192,11 +192,11 @@ bool offer_clipboard_text(std::string_view text) {
     ::SetClipboardData(CF_UNICODETEXT, nullptr);
     ok = ::IsClipboardFormatAvailable(CF_UNICODETEXT) != 0;
   }
-  if (ok) {
-    current.pending = true;
-    current.state = {false, ::GetClipboardSequenceNumber()};
-  }
+  if (ok) current.pending = true;
   ::CloseClipboard();
+  // Read once the clipboard is closed: closing counts as a change too (Wine's does, for the
+  // formats it synthesizes).
+  if (ok) current.state = {false, ::GetClipboardSequenceNumber()};
   return ok;
 }
 
