@@ -91,6 +91,12 @@ class PlacementFlow : public settingstest::FormHand {
     press_at(at);
     release_at(at);
   }
+  // A key typed on the editor, as X events that its window's bindings handle.
+  void key_on_editor(const char* keysym) {
+    tcl({"event", "generate", *app->overlay().canvas, "<KeyPress>", "-keysym", keysym, "-when", "now"});
+    tcl({"event", "generate", *app->overlay().canvas, "<KeyRelease>", "-keysym", keysym, "-when", "now"});
+    drain_window_messages();
+  }
 
   std::string config_file_text() {
     std::error_code missing;
@@ -164,6 +170,40 @@ TEST_F(PlacementFlow, Confirm_SavesTheDraggedPoint_AndTheRearmedHotkeyOpensTheOv
   ASSERT_TRUE(trigger_opens_overlay("ctrl+alt+k"));
   EXPECT_EQ(app->overlay().center, (platform::ScreenPoint{800, 450})) << "at the fixed point, not the cursor";
   EXPECT_TRUE(desk.received_combos(target).empty()) << "the trigger was swallowed";
+}
+
+TEST_F(PlacementFlow, EnterOnTheEditor_ConfirmsTheDraggedPoint_EscapeRestoresTheEarlierOne) {
+  struct Row {
+    const char* name;
+    const char* keysym;
+    const char* status;
+    bool saves;
+  };
+  const std::vector<Row> rows = {
+      {"Enter", "Return", "固定位置已确认：800, 450", true},
+      {"Escape", "Escape", "已取消固定位置调整", false},
+  };
+  for (const Row& row : rows) {
+    begin({{"mode", "cursor"}, {"fixed_x", 700}, {"fixed_y", 400}});
+    const std::string file_before = config_file_text();
+    choose_placement("固定位置");
+    ASSERT_TRUE(editor_opens()) << row.name;
+    press_at({700, 400 - kRingAboveCentre});
+    release_at({800, 450 - kRingAboveCentre});
+    key_on_editor("a");  // no answer of the editor's
+    ASSERT_TRUE(app->overlay().placement_editor_active) << row.name;
+    key_on_editor(row.keysym);
+    EXPECT_FALSE(app->overlay().placement_editor_active) << row.name;
+    EXPECT_TRUE(status().starts_with(row.status)) << row.name << ": " << status();
+    if (row.saves) {
+      EXPECT_EQ(saved_placement(), (Json{{"mode", "fixed"}, {"fixed_x", 800}, {"fixed_y", 450}})) << row.name;
+    } else {
+      EXPECT_EQ(config_file_text(), file_before) << row.name;
+      EXPECT_EQ(app->settings().placement_mode_var->get(), "cursor") << row.name;
+    }
+    EXPECT_TRUE(wait_for([&] { return desk.hook_count(win::WH_KEYBOARD_LL) == 2; }))
+        << row.name << ": the hotkey is armed again";
+  }
 }
 
 TEST_F(PlacementFlow, Cancel_RestoresModeAndPoint_AndLeavesTheFileAlone) {
