@@ -151,7 +151,7 @@ void RadialInputApp::exit_app() {
 
 void RadialInputApp::close() {
   settings_->close();
-  cancel_job(right_hold_job_);  // cancel_right_hold_job() takes this over with trigger handling
+  cancel_right_hold_job();
   right_hold_pending_ = false;
   right_hold_active_ = false;
   cancel_job(event_pump_job_);
