@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -262,9 +263,29 @@ void count_parts(benchmark::State& state, const std::string& prefix, const Resid
   state.counters[prefix + "other_MB"] = parts.other_mb;
 }
 
+struct CanvasText {
+  std::string font;
+  std::string angle;
+  std::string text;
+};
+
+// The texts of a canvas in stacking order, the order Tk paints them.
+std::vector<CanvasText> canvas_texts(tk::Interp& interp, const std::string& canvas) {
+  std::vector<CanvasText> texts;
+  for (const std::string& id : interp.call({canvas, "find", "all"}).strings()) {
+    if (interp.call({canvas, "type", id}).str() != "text") continue;
+    texts.push_back({interp.call({canvas, "itemcget", id, "-font"}).str(),
+                     interp.call({canvas, "itemcget", id, "-angle"}).str(),
+                     interp.call({canvas, "itemcget", id, "-text"}).str()});
+  }
+  return texts;
+}
+
 // The toolkit's floor beside the program, in the same run: a bare wish on the same display that
-// made every named font the program has, with the same attributes, and drew a text in each (and
-// in each font at each angle the overlay's canvas shows), idle for a few seconds. Nothing when
+// made every named font the program has, with the same attributes, and drew a text in each; that
+// drew the overlay's texts as its canvas has them (in their fonts, turned); and that turned each
+// font of the settings preview as the program keeps it: the preview draws in shared fonts, and Tk
+// keeps one turned instance of a font, the last it painted. Idle for a few seconds. Nothing when
 // there is no wish.
 std::optional<ResidentParts> toolkit_floor(RadialInputApp& app) {
   tk::Interp& interp = app.interp();
@@ -273,13 +294,14 @@ std::optional<ResidentParts> toolkit_floor(RadialInputApp& app) {
     fonts += tk::Obj::list({name, interp.call({"font", "configure", name})}).str() + "\n";
   std::string drawn;
   if (const std::optional<std::string>& canvas = app.overlay().canvas) {
-    for (const std::string& id : interp.call({*canvas, "find", "all"}).strings()) {
-      if (interp.call({*canvas, "type", id}).str() != "text") continue;
-      drawn += tk::Obj::list({interp.call({*canvas, "itemcget", id, "-font"}),
-                              interp.call({*canvas, "itemcget", id, "-angle"})})
-                   .str() +
-               "\n";
-    }
+    for (const CanvasText& text : canvas_texts(interp, *canvas))
+      drawn += tk::Obj::list({text.font, text.angle, text.text}).str() + "\n";
+  }
+  if (const std::optional<std::string>& preview = app.settings().preview_canvas) {
+    std::map<std::string, std::string> last_turn;
+    for (const CanvasText& text : canvas_texts(interp, *preview))
+      if (std::stod(text.angle) != 0) last_turn[text.font] = text.angle;
+    for (const auto& [font, angle] : last_turn) drawn += tk::Obj::list({font, angle}).str() + "\n";
   }
   const std::filesystem::path script = std::filesystem::temp_directory_path() / "revivov_floor.tcl";
   std::ofstream(script) << "set fonts {\n"
@@ -295,8 +317,9 @@ foreach spec [split [string trim $fonts] "\n"] {
   .c create text 300 200 -text $sample -font $name
 }
 foreach spec [split [string trim $drawn] "\n"] {
-  lassign $spec name angle
-  .c create text 300 200 -text $sample -font $name -angle $angle
+  lassign $spec name angle text
+  if {$text eq ""} {set text $sample}
+  .c create text 300 200 -text $text -font $name -angle $angle
 }
 for {set i 0} {$i < 30} {incr i} { update; after 100 }
 puts [pid]

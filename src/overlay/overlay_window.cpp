@@ -9,6 +9,7 @@
 #include "overlay/radial_overlay.h"
 #include "platform/focus.h"
 #include "platform/geometry.h"
+#include "platform/winapi.h"
 #include "triggers/tk_key_event.h"
 
 using overlay::draw_support::list_of;
@@ -105,6 +106,8 @@ void RadialOverlay::schedule_warm_up(int delay_ms) {
 void RadialOverlay::cancel_warm_up() {
   if (warm_up_job) warm_up_job->cancel();
   warm_up_job.reset();
+  if (release_heap_job) release_heap_job->cancel();
+  release_heap_job.reset();
 }
 
 void RadialOverlay::warm_up() {
@@ -131,6 +134,12 @@ void RadialOverlay::warm_up() {
   if (visible) return;
   interp.call({"wm", "withdraw", *win});
   warmed_config = config();
+  // The pictures are built and the program goes idle: fonts realised and dropped on the way
+  // (measuring, the preview's turns, the status line's first reports) leave free heap that would
+  // otherwise stay resident. Once those reports are in.
+  release_heap_job = interp.after(kReleaseHeapAfterWarmUpMs, [this] {
+    release_heap_job = interp.after_idle([] { win::release_free_heap(); });
+  });
 }
 
 void RadialOverlay::show(std::optional<overlay::ScreenPoint> center_override) {

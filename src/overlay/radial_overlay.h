@@ -169,6 +169,8 @@ class RadialOverlay {
   // configuration) costs what a later one does. Only when the configuration differs from the
   // one last warmed.
   std::optional<tk::Job> warm_up_job;
+  std::optional<tk::Job> release_heap_job;  // the heap's free pages given back after a warm-up
+  static constexpr int kReleaseHeapAfterWarmUpMs = 1000;
   Json warmed_config;
   void schedule_warm_up(int delay_ms = 0);
   void cancel_warm_up();

@@ -94,6 +94,9 @@ BOOL SetDllDirectoryW(LPCWSTR path);
 // module null: the running executable. Returns the length copied, size when truncated.
 DWORD GetModuleFileNameW(HINSTANCE module, WCHAR* buffer, DWORD size);
 UINT GetSystemDirectoryW(WCHAR* buffer, UINT size);
+// Gives the free pages of the heap back to the system. Fonts realised and dropped on the way to
+// idle (a realised CJK font holds about a megabyte) leave holes that would stay resident.
+void release_free_heap();
 
 // --- kernel32 and shell32: the process's console, command line and named objects -------------
 // How many processes share this process's console (this one included), with up to count ids

@@ -2,6 +2,7 @@
 // file that every holder keeps a shared flock on (so "already exists" means another holder is
 // there), an event adds a state file and a FIFO through which SetEvent wakes the waiters.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -341,6 +342,11 @@ BOOL CloseHandle(HANDLE handle) {
     return 0;
   }
   return 1;  // the object goes with its last reference (a wait in progress keeps it)
+}
+
+// The simulated desktop runs in a real process, whose heap is the C library's.
+void release_free_heap() {
+  malloc_trim(0);
 }
 
 }  // namespace win

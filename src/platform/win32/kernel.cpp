@@ -1,4 +1,6 @@
 // Kernel objects, errors and the process's own facts: forwarded to kernel32.
+#include <malloc.h>
+
 #include <algorithm>
 #include <string>
 
@@ -27,6 +29,11 @@ BOOL ReleaseMutex(HANDLE mutex) {
 BOOL CloseHandle(HANDLE handle) {
   return ::CloseHandle(handle);
 }
+void release_free_heap() {
+  _heapmin();
+  ::HeapCompact(::GetProcessHeap(), 0);
+}
+
 DWORD GetLastError() {
   return ::GetLastError();
 }
