@@ -78,6 +78,19 @@ bool is_noise_token(std::string_view cleaned, bool lowers_bytewise) {
   return listed(BINARY_NOISE_TOKENS, std::string_view(lowered, stripped.size()));
 }
 
+// Whether lower-casing and the clean-up leave every ideograph of U+4E00..U+9FFF as it is, as they
+// do in the Unicode versions so far: then an ideograph needs no look-up of its facts.
+bool plain_ideographs() {
+  static const bool plain = [] {
+    const CharFacts* facts = basic_plane_facts();
+    for (char32_t cp = 0x4E00; cp <= 0x9FFF; ++cp) {
+      if (!facts[cp].lower_same() || !facts[cp].untouched()) return false;
+    }
+    return true;
+  }();
+  return plain;
+}
+
 // The counts of the score over the code points of a cleaned token.
 struct TokenCounts {
   std::int64_t length = 0;
@@ -91,6 +104,7 @@ struct TokenCounts {
     ++length;
     if (is_cjk_char(cp)) {
       ++cjk;
+      if (plain_ideographs()) return;
     } else if (is_ascii_alnum(cp)) {
       ++ascii_alnum;
     } else if (is_token_punctuation(cp)) {

@@ -199,14 +199,15 @@ std::vector<std::string_view> first_appearances(Pieces pieces) {
 
 std::vector<std::string_view> split_imported_views(const std::vector<std::string>& values) {
   Pieces pieces;
-  for (const std::string& value : values)
+  for (const std::string& value : values) {
     for_each_piece(value, [&](std::string_view piece) { pieces.add(piece); });
+  }
   return first_appearances(std::move(pieces));
 }
 
 std::vector<std::string_view> split_imported_views(std::string_view text) {
   Pieces pieces;
-  // Room for pieces of eight bytes with their cut, fewer than most texts hold.
+  // Room for a piece in every eight bytes, more than most texts hold.
   pieces.views.reserve(text.size() / 8);
   pieces.hashes.reserve(text.size() / 8);
   for_each_piece(text, [&](std::string_view piece) { pieces.add(piece); });
