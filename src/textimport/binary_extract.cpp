@@ -1,7 +1,10 @@
 #include "textimport/binary_extract.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "textimport/char_table.h"
@@ -12,24 +15,6 @@
 namespace textimport {
 
 namespace {
-
-// What the scan asks of a code unit, one byte each: 0 for a unit that ends a run; else bit 0,
-// bit 1 for a letter or digit, bit 2 for a unit the clean-up may change (a blank or a line
-// break), and its signal score in bits 3 to 5 (1, 2 or 4 for an extractable unit).
-const std::uint8_t* scan_table() {
-  static const std::vector<std::uint8_t> table = [] {
-    const CharFacts* facts = basic_plane_facts();
-    std::vector<std::uint8_t> t(0x10000);
-    for (size_t unit = 0; unit < t.size(); ++unit) {
-      const CharFacts f = facts[unit];
-      if (!f.extractable()) continue;
-      t[unit] =
-          static_cast<std::uint8_t>(1 | (f.alnum() ? 2 : 0) | (f.untouched() ? 0 : 4) | (f.signal << 3));
-    }
-    return t;
-  }();
-  return table.data();
-}
 
 // Whether a code unit is made of ASCII letters, digits or spaces, or of one of them and a NUL:
 // how 8-bit text looks read as UTF-16 ("Mi" as 楍), or UTF-16 text read one byte out of step
@@ -43,23 +28,71 @@ bool ascii_unit(char32_t unit) {
   return unit < 0x10000 && plain(high) && (plain(low) || low == 0);
 }
 
+// What the scan asks of a code unit, one byte each: 0 for a unit that ends a run; else bit 0,
+// bit 1 for a letter or digit, bit 2 for a unit the clean-up may change (a blank or a line
+// break), its signal score in bits 3 to 5 (1, 2 or 4 for an extractable unit), and bit 6 for an
+// ASCII unit.
+constexpr unsigned kInRun = 1;
+constexpr unsigned kAlnum = 2;
+constexpr unsigned kTouched = 4;
+constexpr unsigned kSignalShift = 3;
+constexpr unsigned kAsciiShift = 6;
+
+const std::uint8_t* scan_table() {
+  static const std::vector<std::uint8_t> table = [] {
+    const CharFacts* facts = basic_plane_facts();
+    std::vector<std::uint8_t> t(0x10000);
+    for (char32_t unit = 0; unit < t.size(); ++unit) {
+      const CharFacts f = facts[unit];
+      if (!f.extractable()) continue;
+      t[unit] = static_cast<std::uint8_t>(kInRun | (f.alnum() ? kAlnum : 0) | (f.untouched() ? 0 : kTouched) |
+                                          (f.signal << kSignalShift) | (ascii_unit(unit) << kAsciiShift));
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 template <bool kLittle>
 char16_t unit_at(const std::uint8_t* bytes, size_t i) {
   return static_cast<char16_t>(kLittle ? bytes[i] | (bytes[i + 1] << 8) : (bytes[i] << 8) | bytes[i + 1]);
 }
 
+// The first offset from at, in steps of eight, where the eight bytes are not all zero: binary
+// files hold long zero-filled stretches, and these are passed over a word at a time.
+size_t past_zeros(const std::uint8_t* bytes, size_t at, size_t size) {
+  for (; at + 8 <= size; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + at, 8);
+    if (word != 0) break;
+  }
+  return at;
+}
+
+// The sums of a run taken while it is read.
+struct RunSums {
+  size_t start = 0;
+  size_t length = 0;
+  unsigned traits = 0;  // the bits of the run's units, or-ed
+  std::int64_t score = 0;
+  size_t ascii_units = 0;
+};
+
 // The meaningful UTF-16 runs of one byte order appended to out as UTF-8, each after an LF when
 // out is not empty, and the score of what was appended. A run without blanks and line breaks is
-// its own clean-up and is judged from sums taken while it is read; only the others go through
-// the clean-up. Cleaned runs neither start nor end with white space, so the runs joined with LF
-// need no further clean-up, and the joined text scores the sum of the runs and the LFs between.
-struct Utf16Runs {
-  std::string& out;
-  std::int64_t score = 0;
-  std::vector<size_t>* ends = nullptr;  // where each kept run ends in out, when asked
+// its own clean-up and is judged from its sums; only the others go through the clean-up. Cleaned
+// runs neither start nor end with white space, so the runs joined with LF need no further
+// clean-up, and the joined text scores the sum of the runs and the LFs between.
+class Utf16Runs {
+ public:
+  // ends, when given, gets where each kept run ends in out_.
+  explicit Utf16Runs(std::string& out, std::vector<size_t>* ends = nullptr) : out_(out), ends_(ends) {}
+
+  std::int64_t score() const { return score_; }
 
   void scan(std::string_view data, bool little_endian) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    used_ = out_.size();
     for (size_t alignment = 0; alignment < 2; ++alignment) {
       if (little_endian) {
         scan_alignment<true>(bytes, data.size(), alignment);
@@ -67,6 +100,7 @@ struct Utf16Runs {
         scan_alignment<false>(bytes, data.size(), alignment);
       }
     }
+    out_.resize(used_);
   }
 
  private:
@@ -75,85 +109,83 @@ struct Utf16Runs {
   template <bool kLittle>
   void scan_alignment(const std::uint8_t* bytes, size_t size, size_t alignment) {
     const std::uint8_t* table = scan_table();
-    size_t start = 0;
-    size_t length = 0;
-    unsigned traits = 0;  // the bits of the run's units, or-ed
-    std::int64_t run_score = 0;
+    RunSums run;
     for (size_t i = alignment; i + 1 < size; i += 2) {
       const unsigned unit = table[unit_at<kLittle>(bytes, i)];
-      // NUL, controls, surrogates and the other unextractable units end the run.
+      // NUL, controls, surrogates and the other unextractable units end the run. The clean-up
+      // never adds characters, so a single one can never make a run.
       if (unit == 0) {
-        if (length != 0) {
-          end_run<kLittle>(bytes, start, length, traits, run_score);
-          length = 0;
-          traits = 0;
-          run_score = 0;
-        }
+        if (run.length >= 2) end_run<kLittle>(bytes, run);
+        run = RunSums();
+        // The zero units that follow change nothing.
+        const size_t past = past_zeros(bytes, i, size);
+        if (past > i) i = past - 2;
         continue;
       }
-      start = length == 0 ? i : start;
-      ++length;
-      traits |= unit;
-      run_score += unit >> 3;
+      run.start = run.length == 0 ? i : run.start;
+      ++run.length;
+      run.traits |= unit;
+      run.score += (unit >> kSignalShift) & 7;
+      run.ascii_units += unit >> kAsciiShift;
     }
-    if (length != 0) end_run<kLittle>(bytes, start, length, traits, run_score);
+    if (run.length >= 2) end_run<kLittle>(bytes, run);
   }
 
   template <bool kLittle>
-  void end_run(const std::uint8_t* bytes, size_t start, size_t length, unsigned traits,
-               std::int64_t run_score) {
-    // The clean-up never adds characters, so a single one can never make a run.
-    if (length < 2) return;
-    if (mostly_ascii_units<kLittle>(bytes, start, length)) return;
-    if ((traits & 4) != 0) {
-      keep_cleaned<kLittle>(bytes, start, length);
-    } else if (run_score >= 4 && (traits & 2) != 0) {
-      keep_whole<kLittle>(bytes, start, length, run_score);
+  void end_run(const std::uint8_t* bytes, const RunSums& run) {
+    // A run of more than half ASCII units is ASCII bytes out of step, no text of its own.
+    if (run.ascii_units * 2 > run.length) return;
+    if ((run.traits & kTouched) != 0) {
+      keep_cleaned<kLittle>(bytes, run);
+    } else if (run.score >= 4 && (run.traits & kAlnum) != 0) {
+      keep_whole<kLittle>(bytes, run);
     }
   }
 
-  template <bool kLittle>
-  void keep_whole(const std::uint8_t* bytes, size_t start, size_t length, std::int64_t run_score) {
-    if (!out.empty()) {
-      out += '\n';
-      ++score;
-    }
-    // Room for the longest encoding first, then written through a pointer.
-    const size_t at = out.size();
-    out.resize(at + 3 * length);
-    char* p = out.data() + at;
-    for (size_t k = 0; k < length; ++k) p = put_utf8(p, unit_at<kLittle>(bytes, start + 2 * k));
-    out.resize(static_cast<size_t>(p - out.data()));
-    score += run_score;
-    if (ends != nullptr) ends->push_back(out.size());
+  // out_ is resized a step ahead of what is used, so that a run is written through a pointer;
+  // its capacity grows as a string's does.
+  char* room(size_t n) {
+    constexpr size_t kStep = size_t{1} << 16;
+    if (out_.size() - used_ < n) out_.resize(used_ + n + kStep);
+    return out_.data() + used_;
   }
 
   template <bool kLittle>
-  void keep_cleaned(const std::uint8_t* bytes, size_t start, size_t length) {
+  void keep_whole(const std::uint8_t* bytes, const RunSums& run) {
+    char* const begin = room(1 + 3 * run.length);
+    char* p = begin;
+    if (used_ > 0) {
+      *p++ = '\n';
+      ++score_;
+    }
+    for (size_t k = 0; k < run.length; ++k) p = put_utf8(p, unit_at<kLittle>(bytes, run.start + 2 * k));
+    used_ += static_cast<size_t>(p - begin);
+    score_ += run.score;
+    if (ends_ != nullptr) ends_->push_back(used_);
+  }
+
+  template <bool kLittle>
+  void keep_cleaned(const std::uint8_t* bytes, const RunSums& run) {
     const CharFacts* facts = basic_plane_facts();
-    const size_t mark = out.size();
-    if (mark > 0) out += '\n';
-    Utf8CleanSink sink(out);
+    cleaned_.clear();
+    Utf8CleanSink sink(cleaned_);
     TextCleaner cleaner(sink);
-    for (size_t k = 0; k < length; ++k) {
-      const char16_t unit = unit_at<kLittle>(bytes, start + 2 * k);
+    for (size_t k = 0; k < run.length; ++k) {
+      const char16_t unit = unit_at<kLittle>(bytes, run.start + 2 * k);
       cleaner.push(unit, facts[unit]);
     }
     cleaner.finish();
-    if (sink.length() >= 2 && sink.score() >= 4 && sink.has_alnum()) {
-      score += sink.score() + (mark > 0 ? 1 : 0);
-      if (ends != nullptr) ends->push_back(out.size());
-    } else {
-      out.resize(mark);
+    if (sink.length() < 2 || sink.score() < 4 || !sink.has_alnum()) return;
+    char* p = room(1 + cleaned_.size());
+    if (used_ > 0) {
+      *p++ = '\n';
+      ++used_;
+      ++score_;
     }
-  }
-
-  // A run of more than half ASCII units is ASCII bytes out of step, no text of its own.
-  template <bool kLittle>
-  static bool mostly_ascii_units(const std::uint8_t* bytes, size_t start, size_t length) {
-    size_t units = 0;
-    for (size_t k = 0; k < length; ++k) units += ascii_unit(unit_at<kLittle>(bytes, start + 2 * k));
-    return units * 2 > length;
+    std::copy(cleaned_.begin(), cleaned_.end(), p);
+    used_ += cleaned_.size();
+    score_ += sink.score();
+    if (ends_ != nullptr) ends_->push_back(used_);
   }
 
   static char* put_utf8(char* p, char16_t unit) {
@@ -169,6 +201,12 @@ struct Utf16Runs {
     }
     return p;
   }
+
+  std::string& out_;
+  std::vector<size_t>* ends_;
+  std::int64_t score_ = 0;
+  size_t used_ = 0;      // how much of out_ holds text
+  std::string cleaned_;  // a run through the clean-up; its buffer is reused
 };
 
 // Whether the decoding's quality ratio reaches 0.72. It stops early once that is out of reach:
@@ -194,29 +232,33 @@ bool quality_admits(WholeDecoding decoding, std::string_view data) {
   return whole && quality.ratio() >= 0.72 && ascii_units * 2 <= code_points;
 }
 
-bool ascii_run_byte(unsigned char b) {
-  return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7E);
-}
+// TAB, LF, CR and the printable ASCII characters make the ASCII runs.
+const std::array<std::uint8_t, 256> kAsciiRunBytes = [] {
+  std::array<std::uint8_t, 256> bytes{};
+  for (unsigned b = 0x20; b <= 0x7E; ++b) bytes[b] = 1;
+  bytes['\t'] = bytes['\n'] = bytes['\r'] = 1;
+  return bytes;
+}();
 
-// The maximal runs of at least three such bytes, joined with LF, fed to the cleaner.
+// The maximal runs of at least three such bytes, joined with LF, fed to the cleaner. In binary
+// data whether a byte is one of them is a coin toss, so the length of the run is counted with a
+// product, and the only branch is the end of a run long enough.
 template <typename Cleaner>
 bool push_ascii_runs(std::string_view data, Cleaner& cleaner) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   bool any = false;
-  for (size_t i = 0; i < data.size();) {
-    if (!ascii_run_byte(bytes[i])) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < data.size() && ascii_run_byte(bytes[end])) ++end;
-    if (end - i >= 3) {
-      if (any) cleaner.push(U'\n');
-      any = true;
-      for (size_t k = i; k < end; ++k) cleaner.push(bytes[k]);
-    }
-    i = end;
+  auto push_run = [&](size_t end, size_t length) {
+    if (any) cleaner.push(U'\n');
+    any = true;
+    for (size_t k = end - length; k < end; ++k) cleaner.push(bytes[k]);
+  };
+  size_t length = 0;  // of the run before i
+  for (size_t i = 0; i < data.size(); ++i) {
+    const size_t in = kAsciiRunBytes[bytes[i]];
+    if (length * (1 - in) >= 3) push_run(i, length);
+    length = (length + 1) * in;
   }
+  if (length >= 3) push_run(data.size(), length);
   return any;
 }
 
@@ -245,7 +287,8 @@ struct BestText {
 std::vector<std::string> extract_utf16_runs(std::string_view data, std::string_view byteorder) {
   std::string joined;
   std::vector<size_t> ends;
-  Utf16Runs runs{joined, 0, &ends};
+  joined.reserve(data.size());  // room for most files, which avoids the first copies
+  Utf16Runs runs(joined, &ends);
   runs.scan(data, byteorder == "little");
   std::vector<std::string> out;
   size_t begin = 0;
@@ -260,11 +303,14 @@ std::vector<std::string> extract_utf16_runs(std::string_view data, std::string_v
 std::vector<std::string> binary_text_values(std::string_view data) {
   BestText best;
 
-  Utf16Runs runs{best.text};
+  // The runs of both byte orders are often longer than the bytes (three UTF-8 bytes for the two
+  // of an ideograph, four readings of each unit); room for twice as many avoids most copies.
+  best.text.reserve(2 * data.size());
+  Utf16Runs runs(best.text);
   runs.scan(data, true);
   runs.scan(data, false);
-  if (runs.score >= 4) {
-    best.score = runs.score;
+  if (runs.score() >= 4) {
+    best.score = runs.score();
   } else {
     best.text.clear();
   }

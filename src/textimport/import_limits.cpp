@@ -1,5 +1,6 @@
 #include "textimport/import_limits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
@@ -40,6 +41,9 @@ std::string read_import_file_bytes(const std::filesystem::path& path, std::uint6
   std::ifstream in(path, std::ios::binary);
   if (!in) throw OsError("无法读取文件：" + path_text(path), "open", static_cast<std::uint32_t>(errno));
   std::string bytes;
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec) bytes.reserve(static_cast<size_t>(std::min<std::uintmax_t>(size, limit)));
   std::string chunk(1 << 16, '\0');
   while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
     const auto got = static_cast<std::uint64_t>(in.gcount());

@@ -60,10 +60,6 @@ bool is_printable_char(char32_t cp) {
   return c != CharClass::Other && c != CharClass::Separator;
 }
 
-bool is_cjk_char(char32_t cp) {
-  return cp >= 0x4E00 && cp <= 0x9FFF;
-}
-
 bool is_separator_char(char32_t cp) {
   switch (cp) {
     case U'\r':

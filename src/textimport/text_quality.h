@@ -16,7 +16,10 @@ CharClass char_class(char32_t cp);
 
 bool is_alnum_char(char32_t cp);      // class L or N
 bool is_printable_char(char32_t cp);  // neither C nor Z, or the space
-bool is_cjk_char(char32_t cp);        // U+4E00..U+9FFF
+// U+4E00..U+9FFF; inline, as the token filter asks it of each code point.
+inline bool is_cjk_char(char32_t cp) {
+  return cp >= 0x4E00 && cp <= 0x9FFF;
+}
 // CR, LF, TAB, the space and the commas, semicolons and enumeration comma, ASCII and full-width.
 bool is_separator_char(char32_t cp);
 

@@ -78,6 +78,19 @@ bool is_noise_token(std::string_view cleaned, bool lowers_bytewise) {
   return listed(BINARY_NOISE_TOKENS, std::string_view(lowered, stripped.size()));
 }
 
+// Whether lower-casing and the clean-up leave every ideograph of U+4E00..U+9FFF as it is, as they
+// do in the Unicode versions so far: then an ideograph needs no look-up of its facts.
+bool plain_ideographs() {
+  static const bool plain = [] {
+    const CharFacts* facts = basic_plane_facts();
+    for (char32_t cp = 0x4E00; cp <= 0x9FFF; ++cp) {
+      if (!facts[cp].lower_same() || !facts[cp].untouched()) return false;
+    }
+    return true;
+  }();
+  return plain;
+}
+
 // The counts of the score over the code points of a cleaned token.
 struct TokenCounts {
   std::int64_t length = 0;
@@ -91,6 +104,7 @@ struct TokenCounts {
     ++length;
     if (is_cjk_char(cp)) {
       ++cjk;
+      if (plain_ideographs()) return;
     } else if (is_ascii_alnum(cp)) {
       ++ascii_alnum;
     } else if (is_token_punctuation(cp)) {
@@ -148,8 +162,25 @@ bool clean_cjk(std::string_view token, const TokenCounts& counts) {
   return token_score(token, counts) >= 4;
 }
 
-// All the tests above are needed, so the cheap ones go first: two ideographs take six bytes, and
-// the counts stop once the token is too long or holds too many other characters.
+// Bounds read from the bytes without decoding them, which is all most tokens need: at most as
+// many ideographs U+4E00 to U+9FFF as bytes E4 to E9 (their lead bytes in UTF-8), and at least
+// as many code points as bytes that are no continuation byte (each starts one; a stray
+// continuation byte adds a U+FFFD).
+struct CjkBounds {
+  std::int64_t most_cjk = 0;
+  std::int64_t least_points = 0;
+};
+
+CjkBounds cjk_bounds(std::string_view token) {
+  CjkBounds bounds;
+  for (const char c : token) {
+    const auto b = static_cast<std::uint8_t>(c);
+    bounds.most_cjk += static_cast<std::uint8_t>(b - 0xE4) < 6 ? 1 : 0;
+    bounds.least_points += (b & 0xC0) != 0x80 ? 1 : 0;
+  }
+  return bounds;
+}
+
 // Whether the token is nothing but 2 to 24 ideographs of the CJK range, as most tokens of a
 // Chinese text are: U+4E00 to U+9FFF are E4 B8 80 to E9 BF BF in UTF-8.
 bool only_cjk_ideographs(std::string_view token) {
@@ -166,10 +197,18 @@ bool only_cjk_ideographs(std::string_view token) {
   return true;
 }
 
+// All the tests above are needed, so the cheap ones go first: two ideographs take six bytes, and
+// the share of ideographs rules out most other tokens before they are decoded.
 bool clean_cjk(std::string_view token) {
   if (token.size() < 6) return false;
+  const CjkBounds bounds = cjk_bounds(token);
+  // A share of ideographs below 72% at most, or too many code points, is not clean.
+  if (bounds.most_cjk < 2 || bounds.least_points > kLongestCleanCjk ||
+      static_cast<double>(bounds.most_cjk) / static_cast<double>(bounds.least_points) < 0.72)
+    return false;
   // Such a token scores 5 for each ideograph, at least 10: it is clean unless it is noise.
-  if (only_cjk_ideographs(token)) return !listed(BINARY_NOISE_CJK_TOKENS, token);
+  if (3 * static_cast<size_t>(bounds.most_cjk) == token.size() && only_cjk_ideographs(token))
+    return !listed(BINARY_NOISE_CJK_TOKENS, token);
   auto bytes = reinterpret_cast<const std::uint8_t*>(token.data());
   auto size = static_cast<std::int32_t>(token.size());
   TokenCounts counts;
@@ -178,8 +217,6 @@ bool clean_cjk(std::string_view token) {
     U8_NEXT(bytes, i, size, c);
     counts.add(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
     if (counts.length > kLongestCleanCjk) return false;
-    // Seven others in at most 24 code points leave less than 72% ideographs.
-    if (counts.length - counts.cjk > 6) return false;
   }
   return clean_cjk(token, counts);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -94,45 +94,68 @@ void for_each_piece(std::string_view value, Fn&& fn) {
   if (piece >= 0) fn(std::string_view(value.data() + piece, static_cast<size_t>(size - piece)));
 }
 
+// A hash of a piece, eight bytes at a time: only how it spreads the pieces matters.
+std::uint32_t piece_hash(std::string_view piece) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  auto mix = [](std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * kMultiplier;
+    return h ^ (h >> 29);
+  };
+  const char* p = piece.data();
+  size_t n = piece.size();
+  std::uint64_t h = n;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    h = mix(h, word);
+  }
+  std::uint64_t tail = 0;
+  for (size_t k = 0; k < n; ++k) tail |= std::uint64_t{static_cast<std::uint8_t>(p[k])} << (8 * k);
+  h = mix(mix(h, tail), 0);
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+// The pieces of a text in their order, and the hash of each.
+struct Pieces {
+  std::vector<std::string_view> views;
+  std::vector<std::uint32_t> hashes;
+
+  void add(std::string_view piece) {
+    views.push_back(piece);
+    hashes.push_back(piece_hash(piece));
+  }
+};
+
 // Which pieces repeat an earlier one. A single hash table over a long word list is too large for
 // the caches, and each look-up waits for memory; so the pieces are first spread by their hash
 // over partitions small enough for a table that stays in the cache, keeping their order within
 // each, and each partition is then checked on its own.
 class RepeatFinder {
  public:
-  struct Piece {
-    const char* data;
-    std::uint32_t size;
-    std::uint32_t hash;
-    std::string_view text() const { return {data, size}; }
-  };
-  static Piece make(std::string_view text) {
-    return {text.data(), static_cast<std::uint32_t>(text.size()),
-            static_cast<std::uint32_t>(std::hash<std::string_view>{}(text))};
-  }
-
   // repeat[i] is set when piece i equals an earlier piece.
-  static std::vector<bool> find(const std::vector<Piece>& pieces) {
-    std::vector<bool> repeat(pieces.size());
+  static std::vector<bool> find(const Pieces& pieces) {
+    const size_t count = pieces.views.size();
+    std::vector<bool> repeat(count);
     unsigned bits = 0;
-    while (bits < 16 && (pieces.size() >> bits) > kPartitionSize) ++bits;
+    while (bits < 16 && (count >> bits) > kPartitionSize) ++bits;
     const size_t partitions = size_t{1} << bits;
     auto partition_of = [&](std::uint32_t h) { return bits == 0 ? 0 : h >> (32 - bits); };
 
     std::vector<size_t> starts(partitions + 1);
-    for (const Piece& p : pieces) ++starts[partition_of(p.hash) + 1];
+    for (const std::uint32_t h : pieces.hashes) ++starts[partition_of(h) + 1];
     for (size_t k = 0; k < partitions; ++k) starts[k + 1] += starts[k];
-    std::vector<Entry> spread(pieces.size());
+    std::vector<Entry> spread(count);
     std::vector<size_t> next(starts.begin(), starts.end() - 1);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      spread[next[partition_of(pieces[i].hash)]++] = {pieces[i].hash, static_cast<std::uint32_t>(i)};
+    for (size_t i = 0; i < count; ++i) {
+      const std::uint32_t h = pieces.hashes[i];
+      spread[next[partition_of(h)]++] = {h, static_cast<std::uint32_t>(i)};
     }
 
     std::vector<Entry> table;
     for (size_t k = 0; k < partitions; ++k) {
-      const size_t count = starts[k + 1] - starts[k];
+      // At most two in three slots taken keeps the probes short.
       size_t size = 16;
-      while (size < 2 * count) size *= 2;
+      while (2 * size < 3 * (starts[k + 1] - starts[k])) size *= 2;
       table.assign(size, Entry{0, kFree});
       const size_t mask = size - 1;
       for (size_t at = starts[k]; at < starts[k + 1]; ++at) {
@@ -142,7 +165,7 @@ class RepeatFinder {
             table[slot] = e;
             break;
           }
-          if (table[slot].hash == e.hash && pieces[table[slot].index].text() == pieces[e.index].text()) {
+          if (table[slot].hash == e.hash && pieces.views[table[slot].index] == pieces.views[e.index]) {
             repeat[e.index] = true;
             break;
           }
@@ -161,30 +184,34 @@ class RepeatFinder {
   static constexpr size_t kPartitionSize = 4096;
 };
 
-std::vector<std::string_view> first_appearances(const std::vector<RepeatFinder::Piece>& pieces) {
+std::vector<std::string_view> first_appearances(Pieces pieces) {
   const std::vector<bool> repeat = RepeatFinder::find(pieces);
-  std::vector<std::string_view> items;
-  items.reserve(pieces.size());
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (!repeat[i]) items.push_back(pieces[i].text());
+  std::vector<std::string_view>& items = pieces.views;
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!repeat[i]) items[kept++] = items[i];
   }
-  return items;
+  items.resize(kept);
+  return std::move(items);
 }
 
 }  // namespace
 
 std::vector<std::string_view> split_imported_views(const std::vector<std::string>& values) {
-  std::vector<RepeatFinder::Piece> pieces;
+  Pieces pieces;
   for (const std::string& value : values) {
-    for_each_piece(value, [&](std::string_view piece) { pieces.push_back(RepeatFinder::make(piece)); });
+    for_each_piece(value, [&](std::string_view piece) { pieces.add(piece); });
   }
-  return first_appearances(pieces);
+  return first_appearances(std::move(pieces));
 }
 
 std::vector<std::string_view> split_imported_views(std::string_view text) {
-  std::vector<RepeatFinder::Piece> pieces;
-  for_each_piece(text, [&](std::string_view piece) { pieces.push_back(RepeatFinder::make(piece)); });
-  return first_appearances(pieces);
+  Pieces pieces;
+  // Room for a piece in every eight bytes, more than most texts hold.
+  pieces.views.reserve(text.size() / 8);
+  pieces.hashes.reserve(text.size() / 8);
+  for_each_piece(text, [&](std::string_view piece) { pieces.add(piece); });
+  return first_appearances(std::move(pieces));
 }
 
 std::vector<std::string> split_imported_values(const std::vector<std::string>& values) {

@@ -62,7 +62,8 @@ bool utf16_each(std::string_view bytes, bool little_endian, Fn& fn) {
     } else if (U16_IS_TRAIL(unit)) {
       cp = U'\uFFFD';
     }
-    if (!fn(cp, size - i)) return false;
+    // Each code point still to come takes two bytes, but a last odd one.
+    if (!fn(cp, (size - i + 1) / 2)) return false;
   }
   if (i < size) return fn(U'\uFFFD', 0);
   return true;

@@ -85,22 +85,33 @@ TEST(WholeDecodings, PlainUtf16TakesItsOrderFromAMark_AndTheOthersKeepTheMark) {
 }
 
 TEST(WholeDecodings, StopWhenAskedAndNeverPromiseFewerCodePointsThanCome) {
-  const std::string bytes =
-      "\xE4\xB8\xAD"
-      "ab\xFF"
-      "cd";
-  for (WholeDecoding decoding : {WholeDecoding::Utf8, WholeDecoding::Gb18030, WholeDecoding::Utf16,
-                                 WholeDecoding::Utf16Le, WholeDecoding::Utf16Be}) {
-    const size_t total = decoded(decoding, bytes).size();
-    size_t seen = 0;
-    decode_each(decoding, bytes, [&](char32_t, size_t bound) {
-      ++seen;
-      EXPECT_GE(bound, total - seen);
-      return true;
-    });
-    size_t calls = 0;
-    EXPECT_FALSE(decode_each(decoding, bytes, [&](char32_t, size_t) { return ++calls < 2; }));
-    EXPECT_EQ(calls, 2u);
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Row& r : std::vector<Row>{
+           {"mixed",
+            "\xE4\xB8\xAD"
+            "ab\xFF"
+            "cd"},
+           {"odd_length", "abcde"},
+           {"lead_surrogate_and_an_odd_byte", std::string("\x41\x00\x3D\xD8\x42", 5)},
+           {"surrogate_pairs_and_lone_trails",
+            std::string("\x3D\xD8\x00\xDE\x00\xDE\xD8\x3D\xDE\x00\x00", 11)},
+       }) {
+    for (WholeDecoding decoding : {WholeDecoding::Utf8, WholeDecoding::Gb18030, WholeDecoding::Utf16,
+                                   WholeDecoding::Utf16Le, WholeDecoding::Utf16Be}) {
+      const size_t total = decoded(decoding, r.bytes).size();
+      size_t seen = 0;
+      decode_each(decoding, r.bytes, [&](char32_t, size_t bound) {
+        ++seen;
+        EXPECT_GE(bound, total - seen) << r.name << " " << static_cast<int>(decoding);
+        return true;
+      });
+      size_t calls = 0;
+      EXPECT_FALSE(decode_each(decoding, r.bytes, [&](char32_t, size_t) { return ++calls < 2; })) << r.name;
+      EXPECT_EQ(calls, 2u) << r.name;
+    }
   }
 }
 
