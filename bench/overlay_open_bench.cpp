@@ -3,6 +3,7 @@
 // "Painted" is Tk's own drained point: the overlay is mapped and `update` (which waits for the X
 // server and handles the exposure it sends) finds nothing left to do. Needs an X display.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <tcl.h>
 #include <unistd.h>
 
@@ -164,6 +165,13 @@ double resident_mb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   }
   return 0;
+}
+
+// What the process's own allocations hold (C library's count): unlike the resident figure, no
+// page that a freed block leaves touched.
+double allocated_mb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 void BM_TriggerToPainted(benchmark::State& state) {
@@ -371,8 +379,13 @@ void BM_LongCycleResident(benchmark::State& state) {
     const win::HWND target = program.desk.create_window("target");
     program.desk.activate(target);
     program.run_until_warm();
+    // The simulated desktop keeps its latest 4,096 SendInput records, about three a cycle: the
+    // bound is full by cycle 1,400, and the last quarter shows the level.
     const int early = cycles / 5;
+    const int last_quarter = cycles * 3 / 4;
     double early_mb = 0;
+    double quarter_mb = 0;
+    double quarter_allocated_mb = 0;
     size_t typed = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
       program.open();
@@ -390,11 +403,20 @@ void BM_LongCycleResident(benchmark::State& state) {
       typed = program.desk.received_text(target).size();
       program.desk.set_cursor(960, 520);
       if (cycle == early) early_mb = resident_mb();
+      if (cycle == last_quarter) {
+        quarter_mb = resident_mb();
+        quarter_allocated_mb = allocated_mb();
+      }
     }
     const double end_mb = resident_mb();
     state.counters["early_MB"] = early_mb;
     state.counters["end_MB"] = end_mb;
+    state.counters["last_quarter_start_MB"] = quarter_mb;
     state.counters["growth_KB_per_cycle"] = (end_mb - early_mb) * 1024.0 / (cycles - early);
+    state.counters["last_quarter_growth_KB_per_cycle"] =
+        (end_mb - quarter_mb) * 1024.0 / (cycles - last_quarter);
+    state.counters["last_quarter_allocated_growth_KB_per_cycle"] =
+        (allocated_mb() - quarter_allocated_mb) * 1024.0 / (cycles - last_quarter);
   }
 }
 BENCHMARK(BM_LongCycleResident)->ArgName("cycles")->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
