@@ -153,12 +153,16 @@ std::int64_t token_score(std::string_view token, const TokenCounts& counts) {
 
 constexpr std::int64_t kLongestCleanCjk = 24;
 
+// A clean CJK token holds 2 ideographs or more, at least 72% of its code points, and at most 24
+// code points.
+bool cjk_share_admits(std::int64_t cjk, std::int64_t length) {
+  return cjk >= 2 && length <= kLongestCleanCjk &&
+         static_cast<double>(cjk) / static_cast<double>(length) >= 0.72;
+}
+
 bool clean_cjk(std::string_view token, const TokenCounts& counts) {
   if (listed(BINARY_NOISE_CJK_TOKENS, token)) return false;
-  if (counts.cjk < 2) return false;
-  if (static_cast<double>(counts.cjk) / static_cast<double>(std::max<std::int64_t>(1, counts.length)) < 0.72)
-    return false;
-  if (counts.length > kLongestCleanCjk) return false;
+  if (!cjk_share_admits(counts.cjk, counts.length)) return false;
   return token_score(token, counts) >= 4;
 }
 
@@ -202,10 +206,8 @@ bool only_cjk_ideographs(std::string_view token) {
 bool clean_cjk(std::string_view token) {
   if (token.size() < 6) return false;
   const CjkBounds bounds = cjk_bounds(token);
-  // A share of ideographs below 72% at most, or too many code points, is not clean.
-  if (bounds.most_cjk < 2 || bounds.least_points > kLongestCleanCjk ||
-      static_cast<double>(bounds.most_cjk) / static_cast<double>(bounds.least_points) < 0.72)
-    return false;
+  // Even the most ideographs among the fewest code points fall short.
+  if (!cjk_share_admits(bounds.most_cjk, bounds.least_points)) return false;
   // Such a token scores 5 for each ideograph, at least 10: it is clean unless it is noise.
   if (3 * static_cast<size_t>(bounds.most_cjk) == token.size() && only_cjk_ideographs(token))
     return !listed(BINARY_NOISE_CJK_TOKENS, token);
